@@ -1,0 +1,346 @@
+#pragma once
+// The main window: every control of the operator interface, the slots' port
+// components and gauges, the two timers and the menus. Its handlers are the
+// entry points of all operator actions; the engine reaches the window only
+// through IView (log, status bar, message boxes, device panel) and the gauges.
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/JobState.h"
+#include "protocol/View.h"
+#include "ui/FileDialogSpec.h"
+#include "ui/Gauge.h"
+#include "ui/LogConfig.h"
+#include "ui/RadioGroup.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+class TQZProgrammer : public QMainWindow, public IView {
+  Q_OBJECT
+ public:
+  explicit TQZProgrammer(JobState& js, QWidget* parent = nullptr);
+  ~TQZProgrammer() override;
+
+  JobState& js;
+
+  // --- IView ----------------------------------------------------------------
+  void AppendLogLine(const std::string& line) override;
+  void SetStatusPanel(int index, const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowErrorMessage(const std::string& text) override;
+  void SetInfoPanel(const std::string& text) override;
+  void Post(std::function<void()> task) override;
+
+  // Every modal box of the window (message and error boxes) goes through
+  // here when set; a test sets it to record the texts instead of blocking.
+  std::function<void(const std::string&)> MessageBoxHook;
+
+  // "> " + time + " " + text as a new last line of the log.
+  void AddInfoLine(const std::string& text);
+  // The lines of InfoMemo, first to last (none when it is empty).
+  std::vector<std::string> LogLines() const;
+
+  // Gauge positions and log height by TotalDevices.
+  void LayoutForDevices();
+  // Slot tables to idle, bound to this window's ports and gauges.
+  void InitSlotTables();
+
+  // The slots' gauges as the engine drives them (GaugeSlots points here).
+  TGauge& Gauge(int slot) { return *gauges_[slot]; }
+
+  // Log-file settings read by FormClose (owned by the log dialog once it exists).
+  LogConfig LogCfg;
+
+  // --- Tool bar ---------------------------------------------------------------
+  QFrame* Panel1;
+  QToolButton* SpdBtnExit;
+  QToolButton* SpdBtnOpen;
+  QToolButton* SpdBtnSave;
+  QToolButton* SpdBtnDownLoad;
+  QToolButton* SpeedButtonRD;
+  QToolButton* SpdBtnAutoP;
+  QToolButton* SpdBtnBlkChk;
+  QToolButton* SpdBtnErase;
+  QToolButton* SpdBtnProg;
+  QToolButton* SpdBtnVerify;
+  QLineEdit* ProductEditX;
+
+  // --- Pages ------------------------------------------------------------------
+  QTabWidget* ViewPageCtrl;
+  QWidget* TabSheetChip;
+  QWidget* TabSheetFlash;
+  QWidget* TabSheetRdData;
+
+  QLabel* InfoPanel;
+  QPlainTextEdit* InfoMemo;
+  QProgressBar* GaugeBar1;
+  QProgressBar* GaugeBar2;
+  QProgressBar* GaugeBar3;
+  QProgressBar* GaugeBar4;
+  QProgressBar* GaugeBar5;
+  QProgressBar* GaugeBar6;
+  QProgressBar* GaugeBar7;
+  QProgressBar* GaugeBar8;
+  std::array<QProgressBar*, kSlotCount> GaugeBars{};
+
+  // Chip group.
+  QGroupBox* GroupBox2;
+  QLabel* Label5;
+  QLineEdit* MCUNameEdit;
+  QToolButton* DevButton;
+  QLabel* Label8;
+  QLabel* lbFlashSize;
+  QCheckBox* ChkBoxCPES;
+  TRadioGroup* RadioGpVolt;
+  TRadioGroup* RadioGroupSpd;
+  QGroupBox* GroupBoxCtrl;
+  QCheckBox* EnBlankChk;
+  QCheckBox* EnEraseChk;
+  QCheckBox* EnProgChk;
+  QCheckBox* EnVerifyChk;
+
+  QTabWidget* PageControl1;
+  QWidget* TabChipSet;
+  QWidget* TabProCtrl;
+  QWidget* TabSheetDP;
+
+  // Chip options page.
+  QLabel* LabelWP;
+  QComboBox* ComBoxWP8;
+  QComboBox* ComBoxWPF;
+  QCheckBox* ChkBoxSRWD;
+  QCheckBox* CheckBoxQE;
+  QCheckBox* CheckBoxWRP;
+  QLabel* LabelDevAdr;
+  QLineEdit* EditDevAdrX;
+  TRadioGroup* RadioGroupA61;
+  QCheckBox* ChkBoxNotBLK;
+  QLabel* LabelRD;
+  QLineEdit* EditRD;
+  QPushButton* Button1;
+
+  // Programmer control page.
+  QLabel* LabelSNC;
+  QLineEdit* SNEdit;
+  QLabel* LabelSnGain;
+  QLineEdit* GainEdit;
+  QLabel* LabelSNAddr;
+  QLineEdit* AddrEdit;
+  QCheckBox* CheckBoxSN;
+  QCheckBox* ChkBoxPCSN;
+  QCheckBox* SNOrderChk;
+  QCheckBox* ChkBoxStrSN;
+  QCheckBox* ChkBoxLSP;
+  QPushButton* BitBtnFixSN;
+  QCheckBox* ChkBoxNumb;
+  QSpinBox* SpinEditNumb;
+  QLabel* Label1;
+  QSpinBox* SpinEditPTM;
+  QLabel* Label2;
+  QSpinBox* SpinPowDown;
+  QCheckBox* CheckBoxAut;
+  QLabel* LabelTimIn;
+  QSpinBox* SpinEditIn;
+  QLabel* LabelTimOut;
+  QSpinBox* SpinEditOut;
+
+  // Checksum display page.
+  TRadioGroup* RadioGrpSumDP;
+  TRadioGroup* RadioGroupX;
+
+  // Port group.
+  QGroupBox* GroupBox4;
+  QLabel* Label9;
+  QComboBox* ComboBoxCOM;
+  QPushButton* BitBtnFresh;
+  QPushButton* BitBtnFindCOM;
+
+  // Data pages (string grids: row 0 and column 0 are their header cells).
+  QTableView* HexViewer;
+  QTableView* RdDatView;
+
+  // --- Status bar -------------------------------------------------------------
+  QStatusBar* StatusBar1;
+  std::array<QLabel*, 4> StatusPanels{};
+
+  // --- Main menu --------------------------------------------------------------
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* Execute1;
+  QAction* SaveFile1;
+  QAction* N14;
+  QAction* N5;
+  QAction* SaveInfotoFile2;
+  QAction* N2;
+  QAction* ViewDataBuffer1;
+  QAction* N6;
+  QAction* Exit1;
+  QMenu* Execute2;
+  QAction* Download1;
+  QAction* ReadFlash1;
+  QAction* N15;
+  QAction* BlankCheck1;
+  QAction* EraseChip1;
+  QAction* Programming1;
+  QAction* VeriufyDownload1;
+  QAction* N12;
+  QAction* AutoProgram1;
+  QAction* AddressWrite1;
+  QAction* N1;
+  QAction* ReadChipIDandStatus1;
+  QAction* DoFirmwareUpgrade1;
+  QAction* DoOffLineMonitor1;
+  QMenu* Project1;
+  QAction* LoadFromTesmelProject;
+  QAction* SaveToTesmelProject;
+  QMenu* Help1;
+  QAction* About1;
+
+  // --- Popup menus ------------------------------------------------------------
+  QMenu* PopupMenu2;
+  QAction* ClearInformation1;
+  QAction* CopyInformation1;
+  QAction* SaveInfotoFile1;
+  QMenu* PopupMenu1RD;
+  QAction* SavetoFile1;
+
+  // --- File dialogs -----------------------------------------------------------
+  TFileDialogSpec OpenDialog1;
+  TFileDialogSpec SaveDialog1;
+  TFileDialogSpec OpenDialogPrj;
+  TFileDialogSpec SaveDialogPrj;
+
+  // --- Timers -----------------------------------------------------------------
+  QTimer* Timer1;  // 10 ms: slot time-outs
+  QTimer* Timer2;  // 170 ms: paced download
+
+  // --- Serial port components -------------------------------------------------
+  // PORTS: SPxComm1..SPxComm8 (TComm) are added here when the serial port
+  // component lands; until then every slot is bound to a port that is never
+  // open (SlotPortPointers()).
+
+ public slots:
+  // Start-up and shut-down.
+  void FormShow();
+  bool FormClose();  // false: the window stays open
+  void SpdBtnExitClick();
+
+  // Device search and port events (one routine for all eight ports).
+  void BitBtnFreshClick();
+  void BitBtnFindCOMClick();
+  void SPxCommReceiveData(const uint8_t* buffer, uint16_t length, int slot);
+  void SPxCommReceiveError(uint32_t eventMask, int slot);
+  void SPxCommRequestHangup(int slot);
+
+  // Timers.
+  void Timer1Timer();
+  void Timer2Timer();
+
+  // Operation commands.
+  void SpdBtnDownLoadClick();
+  void SpeedButtonRDClick();
+  void SpdBtnAutoPClick();
+  void BlankCheck1Click();
+  void SpdBtnEraseClick();
+  void SpdBtnProgClick();
+  void SpdBtnVerifyClick();
+  void AddressWrite1Click();
+  void ReadChipIDandStatus1Click();
+  void DoFirmwareUpgrade1Click();
+  void DoOffLineMonitor1Click();
+
+  // Control settings and chip-dependent controls.
+  void DevButtonClick();
+  void MCUNameEditChange();
+  void RadioGpVoltClick();
+  void ComBoxWP8Change();
+  void ComBoxWPFChange();
+  void ChkBoxSRWDClick();
+  void CheckBoxAutClick();
+  void RadioGrpSumDPClick();
+  void RadioGroupXClick();
+  void ComboBoxCOMChange();
+  void ClearInformation1Click();
+  void About1Click();
+  void Button1Click();
+
+  // Serial numbers.
+  void CheckBoxSNClick();
+  void ChkBoxStrSNClick();
+  void SpinEditNumbChange();
+  void BitBtnFixSNClick();
+
+  // Data buffer loading and views.
+  void FileOpenBtnClick();
+  void FileSaveBtnClick();
+  void SavetoFile1Click();
+  void FormKeyPress(char& key);
+
+  // Project and message-log menu commands.
+  void N5Click();
+  void SaveInfotoFile1Click();
+  void CopyInformation1Click();
+  void ViewDataBuffer1Click();
+  void LoadFromTesmelProjectClick();
+  void SaveToTesmelProjectClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildToolBar(QWidget* client);
+  void BuildChipPage();
+  void BuildChipGroup(QWidget* page);
+  void BuildChipOptionsPage(QWidget* page);
+  void BuildProgrammerPage(QWidget* page);
+  void BuildChecksumPage(QWidget* page);
+  void BuildPortGroup(QWidget* page);
+  void BuildDataPages();
+  void BuildStatusBar();
+  void BuildMenus();
+  void BuildPopupMenus();
+  void BuildDialogsAndTimers();
+  void ConnectHandlers();
+
+  // FormShow's steps.
+  void SizeHexGrids();
+  void SetEnglishCaptions();
+  void CheckFirmwareImage();
+  void LoadPorts();
+
+  std::array<ISlotPort*, kSlotCount> SlotPortPointers();
+  std::array<IGauge*, kSlotCount> GaugePointers();
+  void CloseOpenPorts();
+
+  std::array<std::unique_ptr<TGauge>, kSlotCount> gauges_;
+  bool shown_ = false;    // FormShow runs at the first show only
+  bool closing_ = false;  // the close handling runs once
+  // Controls that stretch with the window keep their right margin.
+  void StretchWithWindow(int clientWidth, int clientHeight);
+};
+
+// The program's main window, created by the program entry.
+extern TQZProgrammer* QZProgrammer;
