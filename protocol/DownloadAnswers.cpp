@@ -1,0 +1,82 @@
+// Answers of a download into the unit's own memory: the configuration
+// packet, then 4 KB pages (85) or, for large images, rounds of two raw 32 KB
+// blocks whose byte sum the unit reports back (89).
+#include <algorithm>
+
+#include "messages/Messages.h"
+#include "protocol/AnswerHandlers.h"
+#include "protocol/GaugeControl.h"
+#include "protocol/JobState.h"
+#include "protocol/Log.h"
+#include "protocol/PacketBytes.h"
+#include "protocol/Senders.h"
+#include "protocol/SlotOperations.h"
+
+namespace {
+
+constexpr uint8_t kCmdDataPage = 85;
+constexpr uint8_t kCmdRawDownload = 89;
+constexpr uint8_t kCmdOffLineMonitor = 138;
+constexpr uint8_t kDataVerifyError = 0x31;
+constexpr uint32_t kRoundKB = 64;
+
+void EndDownload(JobState& js, int slot) {
+  EndSlotOperation(js, false, slot);
+  SendOffLineMonitor(js, kCmdOffLineMonitor, slot);
+}
+
+}  // namespace
+
+void HandleDownloadStart(JobState& js, uint8_t status, int slot) {
+  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+  js.SlotKbIndex[slot] = 0;
+  // A chip under 1 KB still takes one page.
+  js.SlotBlockTotal[slot] = std::max<uint32_t>(js.DataSizeKB, 1);
+  SetGaugeMax(js.GaugeSlots[slot], int64_t{js.DataSizeKB} + 1);
+  SetGaugeProgress(js.GaugeSlots[slot], 4);
+  if (js.LargeDownload) {
+    js.SlotOp[slot] = kOpDownloadRaw;
+    js.SlotTimeout[slot] = 1000;
+    js.SlotRawPending[slot] = 1;
+    SendCommand16(js, kCmdRawDownload, slot);
+  } else {
+    js.SlotOp[slot] = kOpDownloadPages;
+    js.SlotTimeout[slot] = 500;
+    js.SlotRawPending[slot] = 0;
+    SendDataPage(js, kCmdDataPage, 0, 0, slot);
+  }
+}
+
+void HandleDataPageAnswer(JobState& js, uint8_t status, int slot) {
+  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+  js.SlotKbIndex[slot] += 4;
+  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 4);
+  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+    SendDataPage(js, kCmdDataPage, js.SlotKbIndex[slot], 0, slot);
+  } else {
+    EndDownload(js, slot);
+  }
+}
+
+void HandleRawBlockAnswer(JobState& js, uint8_t status, int slot) {
+  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + kRoundKB);
+  if (js.SlotRawPending[slot]) {
+    // The unit has accepted command 89: the first round.
+    js.SlotRawPending[slot] = 0;
+    LogSlotMessage(js, msg::Tr("Start Transmitter Data......"), slot);
+    SendRawBlockPair(js, slot);
+    return;
+  }
+  if (!RequirePayload(js, 4, slot)) return;
+  if (GetLE32(AnswerPayload(js, slot)) != js.SlotSendSum[slot]) {
+    FailWithCode(js, kDataVerifyError, slot);
+    return;
+  }
+  js.SlotKbIndex[slot] += kRoundKB;
+  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+    SendRawBlockPair(js, slot);
+  } else {
+    EndDownload(js, slot);
+  }
+}
