@@ -196,7 +196,8 @@ TEST_F(PtyTest, NoticesOfAnEarlierOpenNeverReachTheReopenedPort) {
   Comm.SetCommName(name2);
   ASSERT_NO_THROW(Comm.OpenPort());
   ASSERT_EQ(write(master2, "new", 3), 3);
-  PumpUntil([&] { return Log.Received().size() >= 3 || !Comm.IsOpen(); });
+  // The new open's empty-queue notice may come after its data.
+  PumpUntil([&] { return (Log.Received().size() >= 3 && Log.Count('S') >= 1) || !Comm.IsOpen(); });
   EXPECT_TRUE(Comm.IsOpen());
   EXPECT_EQ(Log.Count('H'), 0);
   EXPECT_EQ(Log.Received(), (std::vector<uint8_t>{'n', 'e', 'w'}));
