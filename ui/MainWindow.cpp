@@ -114,6 +114,14 @@ void TQZProgrammer::ShowErrorMessage(const std::string& text) {
   box.exec();
 }
 
+bool TQZProgrammer::AskQuestion(const std::string& text) {
+  if (QuestionBoxHook) return QuestionBoxHook(text);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void TQZProgrammer::Post(std::function<void()> task) {
   QTimer::singleShot(0, this, std::move(task));
 }
@@ -223,7 +231,7 @@ void TQZProgrammer::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  const bool close = FormClose();
+  const bool close = ExitMayStopRunningUnits() && FormClose();
   closing_ = false;
   if (close)
     event->accept();
