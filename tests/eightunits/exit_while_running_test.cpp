@@ -84,7 +84,8 @@ struct ExitWay {
 };
 
 TEST_F(ExitWhileRunning, NoKeepsTheUnitsRunningAndTheWindowOpen) {
-  TQZProgrammer& w = UnitsMidAuto("W25x05xx", 64);
+  // 128 KB at that pace: several seconds of Auto, time for every way out.
+  TQZProgrammer& w = UnitsMidAuto("W25x10xx", 128);
   AnswerQuestions(w, false);
   const ExitWay ways[] = {
       {"Exit button", [](TQZProgrammer& win) { win.SpdBtnExit->click(); }},
