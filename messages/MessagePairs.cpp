@@ -138,6 +138,11 @@ constexpr std::array kPairs = {
     MessagePair{"Command error!", "命令执行错误"},
     MessagePair{"Initialize interface error!", "接口错误或芯片未连接！"},
     MessagePair{"Operation Failed,Error Code: 0%d", "操作失败！错误代码: 0%d"},
+    // Exit while units run.
+    MessagePair{"The units are still running: exiting now stops them and leaves their chips unfinished. "
+                "Exit anyway?",
+                "编程器仍在运行：现在退出将中止它们，芯片不能完成。仍然退出吗？"},
+    MessagePair{"Operation stopped by the exit!", "操作因退出程序而中止！"},
 };
 
 }  // namespace

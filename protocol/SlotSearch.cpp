@@ -5,8 +5,7 @@
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/SlotOperations.h"
-#include "protocol/SlotPhase.h"
-#include "protocol/StreamedRead.h"
+#include "protocol/SlotStop.h"
 
 namespace {
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
@@ -39,38 +38,15 @@ void ArmSlotProbe(JobState& js, int slot) {
   UnitGone(js, slot);
 }
 
-namespace {
-
-// Ends what runs on a slot whose line has gone, as failed.
-void FailLostSlot(JobState& js, int slot) {
-  const SlotPhase phase = SlotPhaseOf(js, slot);
-  if (phase == SlotPhase::Idle || phase == SlotPhase::Absent) return;
-  uint32_t readBytes = 0;
-  if (phase == SlotPhase::Reading) readBytes = StopReadStream(js);
-  if (phase == SlotPhase::Sending) {
-    LeaveProgramStream(js, slot);
-    // Nothing of the image may reach a unit later on this port.
-    if (ISlotPort* port = js.CommSlots[slot]) port->DropPendingWrites();
-  }
-  LogSlotMessage(js, msg::Tr("Connection to the unit lost!"), slot);
-  EndSlotOperation(js, true, slot);
-  // Part of the chip came over the loaded image.
-  if (readBytes > 0) MarkBufferNotLoaded(js, slot);
-}
-
-}  // namespace
-
 void LoseSlotLine(JobState& js, int slot) {
   if (!ValidSlot(slot)) return;
-  FailLostSlot(js, slot);
+  FailRunningSlot(js, msg::Tr("Connection to the unit lost!"), slot);
   UnitGone(js, slot);
   if (IGauge* gauge = js.GaugeSlots[slot]) gauge->SetEnabled(false);
 }
 
 bool RefuseSearchWhileRunning(JobState& js) {
-  bool running = false;
-  for (int slot = 0; slot < kSlotCount; ++slot) running = running || SlotRunning(js, slot);
-  if (!running) return false;
+  if (!AnySlotRunning(js)) return false;
   if (js.LogMemo)
     js.LogMemo->ShowMessage(msg::Tr(
         "The units are running, please wait until they finish before refreshing or searching the ports!"));

@@ -1,7 +1,9 @@
 #include "ui/MainWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -55,7 +58,8 @@ TQZProgrammer::TQZProgrammer(JobState& jobState, QWidget* parent)
   BuildSerialPorts();
   ConnectHandlers();
 
-  // The menu's shortcuts come before the focused control's own keys.
+  // The menu's shortcuts come before the focused control's own keys, but for
+  // a text field's editing keys.
   qApp->installEventFilter(this);
 
   resize(898, 678);
@@ -112,6 +116,14 @@ void TQZProgrammer::ShowErrorMessage(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                   QString::fromStdString(text), QMessageBox::Ok, this);
   box.exec();
+}
+
+bool TQZProgrammer::AskQuestion(const std::string& text) {
+  if (QuestionBoxHook) return QuestionBoxHook(text);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TQZProgrammer::Post(std::function<void()> task) {
@@ -182,6 +194,28 @@ void TQZProgrammer::StretchWithWindow(int clientWidth, int clientHeight) {
 
 // --- Window events -------------------------------------------------------------
 
+namespace {
+
+// A control the operator types or selects text in: an edit, a spin box's
+// editor, an editable combo box, a text area (the log). Read-only ones too:
+// their Ctrl+X cuts nothing, but must not end the program either.
+bool IsTextField(const QWidget* widget) {
+  if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+      qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
+    return true;
+  const auto* combo = qobject_cast<const QComboBox*>(widget);
+  return combo && combo->isEditable();
+}
+
+bool IsEditingKey(const QKeyEvent* key) {
+  for (QKeySequence::StandardKey editing : {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                            QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+    if (key->matches(editing)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TQZProgrammer::IsMenuShortcut(const QKeyEvent* key) const {
   const QKeySequence pressed(key->keyCombination());
   for (const QAction* action : actions())
@@ -191,11 +225,17 @@ bool TQZProgrammer::IsMenuShortcut(const QKeyEvent* key) const {
 
 bool TQZProgrammer::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
-    // A control of this window would take the key for itself (an edit's
-    // Ctrl+X cuts); a menu shortcut is left unclaimed so that it fires.
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (widget && widget->window() == this && IsMenuShortcut(key)) {
+    if (!widget || widget->window() != this) return false;
+    // A text field keeps its editing keys (its Ctrl+X cuts, also where the
+    // menu's Ctrl+X would exit); any other key of a menu shortcut is left
+    // unclaimed so that the shortcut fires.
+    if (IsTextField(widget) && IsEditingKey(key)) {
+      event->accept();
+      return true;
+    }
+    if (IsMenuShortcut(key)) {
       event->ignore();
       return true;
     }
@@ -223,7 +263,7 @@ void TQZProgrammer::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  const bool close = FormClose();
+  const bool close = ExitMayStopRunningUnits() && FormClose();
   closing_ = false;
   if (close)
     event->accept();

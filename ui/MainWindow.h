@@ -68,6 +68,10 @@ class TQZProgrammer : public QMainWindow, public IView {
   // Every modal box of the window (message and error boxes) goes through
   // here when set; a test sets it to record the texts instead of blocking.
   std::function<void(const std::string&)> MessageBoxHook;
+  // A modal question with Yes and No, No the default; true for Yes. A test
+  // sets QuestionBoxHook to answer instead of blocking.
+  bool AskQuestion(const std::string& text);
+  std::function<bool(const std::string&)> QuestionBoxHook;
 
   // "> " + time + " " + text as a new last line of the log.
   void AddInfoLine(const std::string& text);
@@ -427,6 +431,9 @@ class TQZProgrammer : public QMainWindow, public IView {
   std::array<ISlotPort*, kSlotCount> SlotPortPointers();
   std::array<IGauge*, kSlotCount> GaugePointers();
   void CloseOpenPorts();
+  // Asks before an exit would cut off running units; on Yes they end as
+  // failed. False when the operator keeps them running.
+  bool ExitMayStopRunningUnits();
 
   std::array<std::unique_ptr<TGauge>, kSlotCount> gauges_;
   TAboutForm* aboutForm_ = nullptr;

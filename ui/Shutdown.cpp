@@ -1,12 +1,26 @@
 // Shut-down: the Exit command and the close handling that closes the ports
 // and saves the message log.
+#include "messages/Messages.h"
 #include "protocol/Log.h"
+#include "protocol/SlotStop.h"
 #include "ui/LogOnClose.h"
 #include "ui/MainWindow.h"
 
 void TQZProgrammer::SpdBtnExitClick() {
+  if (!ExitMayStopRunningUnits()) return;
   CloseOpenPorts();
   close();
+}
+
+bool TQZProgrammer::ExitMayStopRunningUnits() {
+  if (!AnySlotRunning(js)) return true;
+  if (!AskQuestion(msg::Tr("The units are still running: exiting now stops them and leaves their chips "
+                           "unfinished. Exit anyway?")))
+    return false;
+  // What the box's wait has left running ends now, recorded in the log
+  // before it is saved.
+  StopRunningSlotsForExit(js);
+  return true;
 }
 
 bool TQZProgrammer::FormClose() {

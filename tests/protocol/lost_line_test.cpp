@@ -1,5 +1,6 @@
-// A unit whose line fails while it runs: whatever the slot runs ends at
-// once as failed with the cause, and nothing later ends it again.
+// A unit whose line fails, or the program's exit, while it runs: whatever
+// the slot runs ends at once as failed with the cause, and nothing later ends
+// it again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotPhase.h"
 #include "protocol/SlotSearch.h"
+#include "protocol/SlotStop.h"
 #include "protocol/SlotTimers.h"
 
 namespace {
@@ -220,6 +222,54 @@ TEST_F(LostLineFixture, SearchGoesAheadWhenNothingRuns) {
   js->SlotConnected[6] = 0;
   EXPECT_FALSE(RefuseSearchWhileRunning(*js));
   EXPECT_TRUE(view.boxes.empty());
+}
+
+// --- The program's exit --------------------------------------------------------------
+
+// Every running slot ends as failed with the exit as its cause; the units
+// keep their slots and idle ones are left alone.
+TEST_P(LostLineTest, ExitEndsEveryRunningSlotAsFailed) {
+  const RunningState& c = GetParam();
+  UseImage(c.kb, c.large);
+  if (c.op == kOpDownloadRaw) js->LargeDownload = 1;
+  c.start(*this, c.slot);
+  ASSERT_EQ(SlotPhaseOf(*js, c.slot), c.phase);
+  const int other = c.slot == 0 ? 1 : 0;  // an Auto on another unit
+  StartSlotCommand(*js, SlotCommand::Auto, false, other);
+  const int idle = c.slot == 7 ? 6 : 7;
+  ASSERT_TRUE(AnySlotRunning(*js));
+
+  StopRunningSlotsForExit(*js);
+
+  Texts ending = {"Operation stopped by the exit!", "Operation Failed!"};
+  if (c.partReadLine) ending.push_back("Read not completed: the data buffer no longer holds loaded data!");
+  EXPECT_EQ(LastTexts(c.slot, ending.size()), ending);
+  EXPECT_EQ(LastTexts(other, 2), (Texts{"Operation stopped by the exit!", "Operation Failed!"}));
+  EXPECT_TRUE(SlotTexts(idle).empty());
+  EXPECT_FALSE(AnySlotRunning(*js));
+  for (int slot : {c.slot, other}) {
+    EXPECT_EQ(SlotPhaseOf(*js, slot), SlotPhase::Idle) << slot;
+    EXPECT_EQ(view.gauges[slot].color, GaugeColor::Red) << slot;
+  }
+  EXPECT_EQ(js->NgCount, c.autoChip ? 2 : 1);
+  // Nothing of the image waits for the port any more.
+  EXPECT_EQ(ports[c.slot].drops, c.phase == SlotPhase::Sending ? 1 : 0);
+  ExpectSlotFlagsConsistent(*js);
+
+  // Nothing ends a chip a second time.
+  const Texts before = view.LogTexts();
+  StopRunningSlotsForExit(*js);
+  Ticks(7000);
+  PaceDownloads(*js);
+  EXPECT_EQ(view.LogTexts(), before);
+  EXPECT_EQ(js->NgCount, c.autoChip ? 2 : 1);
+}
+
+TEST_F(LostLineFixture, ExitWithNothingRunningEndsNothing) {
+  EXPECT_FALSE(AnySlotRunning(*js));
+  StopRunningSlotsForExit(*js);
+  EXPECT_TRUE(view.LogTexts().empty());
+  EXPECT_EQ(js->NgCount, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,44 @@ TEST(RunOptions, AGoodUnitCountPassesTheCheck) {
     EXPECT_NE(r.exitCode, 0);  // the copy has no build set-up
     EXPECT_NE(r.exitCode, 2);
     EXPECT_EQ(r.errors.find("possible"), std::string::npos) << r.errors;
+  }
+}
+
+// A copy of ./run beside a set-up whose build_tree writes down what it was
+// asked to build, and stops the script there.
+std::string TargetsBuiltFor(const std::string& arguments) {
+  const fs::path root = TestScratchDir() / "run-targets";
+  fs::create_directories(root / "scripts");
+  fs::copy_file(KORVAN_RUN_SCRIPT, root / "run", fs::copy_options::overwrite_existing);
+  const fs::path asked = root / "asked";
+  fs::remove(asked);
+  {
+    std::ofstream setup(root / "scripts" / "setup.sh");
+    setup << "build_tree() { echo \"$1: ${BUILD_TARGETS:-everything}\" > '" << asked.string()
+          << "'; exit 3; }\n";
+  }
+  const std::string command = "bash '" + (root / "run").string() + "' " + arguments + " </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 3) << arguments;
+  return ReadTestFile(asked.string());
+}
+
+TEST(RunOptions, BuildsOnlyWhatItStarts) {
+  // The names are the build's own targets: CMake refuses a name that is none.
+  const std::string program = KORVAN_PROGRAM_EN, programCn = KORVAN_PROGRAM_CN;
+  const std::string tools = std::string(" ") + KORVAN_UNITSIM + " " + KORVAN_FWIMAGE;
+  struct Case {
+    const char* arguments;
+    std::string targets;
+  } cases[] = {
+      {"", program},
+      {"--cn", programCn},
+      {"--sim 3", program + tools},
+      {"--cn --sim 8 -- --baud 1000000", programCn + tools},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(TargetsBuiltFor(c.arguments), "build: " + c.targets + "\n");
   }
 }
 

@@ -34,11 +34,13 @@ inline const auto* const kQtEnvironment =
 
 // A main window on `js` whose modal boxes are recorded in `boxes` and which
 // sees none of the machine's serial ports (its folders under `dir` do not
-// exist). Not yet shown.
+// exist). Its questions are answered Yes (an exit while units run stops
+// them); a test that looks at a question sets its own hook. Not yet shown.
 inline std::unique_ptr<TQZProgrammer> RecordingWindow(JobState& js, const std::filesystem::path& dir,
                                                       std::vector<std::string>& boxes) {
   auto w = std::make_unique<TQZProgrammer>(js);
   w->MessageBoxHook = [&boxes](const std::string& text) { boxes.push_back(text); };
+  w->QuestionBoxHook = [](const std::string&) { return true; };
   w->PortSource.SysRoot = (dir / "no-sys").string();
   w->PortSource.DevRoot = (dir / "no-dev").string();
   w->PortSource.CanOpen = [](const std::string&) { return false; };

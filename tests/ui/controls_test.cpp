@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,13 +186,10 @@ TEST_F(ControlsTest, FunctionKeysStartTheirCommandsWhileTheButtonsAreHidden) {
 }
 
 TEST_F(ControlsTest, MenuShortcutsWinOverTheFocusedControl) {
-  // As in the menu's own keyboard handling: Ctrl+X exits even from an edit,
-  // whose own Ctrl+X would cut.
+  // A control's own key gives way to the menu's (a check box's Ctrl+X is
+  // Exit); only a text field's editing keys are its own (the next test).
   TQZProgrammer& w = ShownWindow();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.SNEdit->setEnabled(true);
-  w.SNEdit->selectAll();
   struct Case {
     QWidget* focus;
     QKeySequence keys;
@@ -200,9 +198,9 @@ TEST_F(ControlsTest, MenuShortcutsWinOverTheFocusedControl) {
       {w.SNEdit, QKeySequence("Ctrl+S"), w.SaveFile1},
       {w.ComboBoxCOM, QKeySequence("Ctrl+L"), w.Execute1},
       {w.SpinEditPTM, QKeySequence("Ctrl+D"), w.Download1},
-      {w.MCUNameEdit, QKeySequence("Ctrl+X"), w.Exit1},
-      {w.ComboBoxCOM, QKeySequence("Ctrl+X"), w.Exit1},
-      {w.SNEdit, QKeySequence("Ctrl+X"), w.Exit1},
+      {w.SNEdit, QKeySequence(Qt::Key_F7), w.Programming1},
+      {w.CheckBoxSN, QKeySequence("Ctrl+X"), w.Exit1},
+      {w.BitBtnFixSN, QKeySequence("Ctrl+X"), w.Exit1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.focus->objectName().toStdString() + " " + c.keys.toString().toStdString());
@@ -212,12 +210,58 @@ TEST_F(ControlsTest, MenuShortcutsWinOverTheFocusedControl) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     c.focus->setFocus();
-    if (c.focus == w.SNEdit) w.SNEdit->selectAll();
     QSignalSpy spy(c.action, &QAction::triggered);
     QTest::keySequence(c.focus, c.keys);
     EXPECT_EQ(spy.count(), 1);
   }
-  EXPECT_EQ(w.SNEdit->text().toStdString(), "0x00000000");  // nothing cut
+}
+
+TEST_F(ControlsTest, TextFieldsKeepTheirEditingKeys) {
+  // Ctrl+X in a text field cuts, where the menu's Ctrl+X would end the
+  // program; the field's other editing keys stay its own too.
+  TQZProgrammer& w = ShownWindow();
+  w.SNEdit->setEnabled(true);
+  w.AddrEdit->setEnabled(true);
+  QLineEdit* spinEditor = w.SpinEditPTM->findChild<QLineEdit*>();
+  ASSERT_NE(spinEditor, nullptr);
+  struct Case {
+    QWidget* focus;
+    QLineEdit* edit;  // the field's text, when it can be cut
+  } cases[] = {
+      {w.SNEdit, w.SNEdit},         // "Initial S/N"
+      {w.AddrEdit, w.AddrEdit},     // "S/N Address"
+      {w.SpinEditPTM, spinEditor},  // a spin box's editor
+      {w.ComboBoxCOM, w.ComboBoxCOM->lineEdit()},
+      {w.MCUNameEdit, nullptr},  // read-only: nothing to cut, and no exit
+      {w.InfoMemo, nullptr},     // the log, read-only
+  };
+  QSignalSpy exits(w.Exit1, &QAction::triggered);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus->objectName().toStdString());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    c.focus->setFocus();
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_TRUE(target == c.focus || (c.edit && target == c.edit));
+    const std::string before = c.edit ? c.edit->text().toStdString() : "";
+    QTest::keySequence(target, QKeySequence::SelectAll);
+    QTest::keySequence(target, QKeySequence::Cut);
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    if (c.edit == nullptr) continue;
+    EXPECT_EQ(c.edit->text().toStdString(), "");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), before);
+    QTest::keySequence(target, QKeySequence::Undo);
+    EXPECT_EQ(c.edit->text().toStdString(), before);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(target, QKeySequence::SelectAll);
+    QTest::keySequence(target, QKeySequence::Copy);
+    QTest::keyClick(target, Qt::Key_Backspace);
+    EXPECT_EQ(c.edit->text().toStdString(), "");
+    QTest::keySequence(target, QKeySequence::Paste);
+    EXPECT_EQ(c.edit->text().toStdString(), before);
+  }
+  EXPECT_EQ(w.SNEdit->text().toStdString(), "0x00000000");
 }
 
 // The pacing timer runs from the window's creation; the 10 ms one waits for
