@@ -281,6 +281,72 @@ TEST_F(EightUnitCommands, EveryChipOfAStreamedAutoCountsOnce) {
   }
 }
 
+// Units that close each chip with both completion reports behind their
+// answer to the verify, and each chip of their own runs too: the host's Auto
+// counts its chips once, a run of the unit's own counts once per chip, in
+// the totals and in the unit's "OK=%d, NG=%d." line.
+TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify) {
+  std::vector<UnitConfig> configs(3);
+  for (auto& c : configs) c.SequenceReports = c.CompletionsAfterVerify = true;
+  configs[2].WeakChip = true;  // unit 3: its chips fail the verify
+  TQZProgrammer& w = StartUnits(configs);
+  ChooseChip("W25x05xx");
+  LoadImage(16 * 1024, 13);
+  w.EnEraseChk->setChecked(false);
+  const auto completions = [&](int s) {
+    const Strings log = LogSince();
+    return std::count_if(log.begin(), log.end(), [&](const std::string& t) {
+      return t.rfind(Unit(s) + "Progrmming Completed : ", 0) == 0;
+    });
+  };
+  // Both completion reports of each of `which` logged.
+  const auto allClosed = [&](const std::vector<int>& which) {
+    return WaitFor([&] { return std::all_of(which.begin(), which.end(), [&](int s) { return completions(s) >= 2; }); },
+                   10000);
+  };
+  const std::vector<int> all{0, 1, 2}, ownRuns{0, 2}, first{0};
+
+  boxes.clear();
+  MarkLog();
+  w.SpdBtnAutoPClick();
+  ASSERT_TRUE(WaitIdle(20000));
+  ASSERT_TRUE(allClosed(all));
+  WaitIdle(200);  // anything more the units send
+  EXPECT_EQ(boxes, Strings{"Data verify error!"});
+  EXPECT_EQ(Js().OkCount, 2);
+  EXPECT_EQ(Js().NgCount, 1);
+  EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 2");
+  EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(completions(s), 2) << s + 1;
+    EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
+    EXPECT_EQ(Js().SlotOkCount[s] + Js().SlotNgCount[s], 0) << s + 1;
+  }
+
+  // Units 1 and 3 burn their stored image by themselves, unit 1 twice.
+  w.SpdBtnDownLoadClick();
+  ASSERT_TRUE(WaitIdle(20000));
+  MarkLog();
+  for (int s : {0, 2}) units[s]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
+  ASSERT_TRUE(allClosed(ownRuns));
+  WaitIdle(200);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=1, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=1."), 2);
+  EXPECT_EQ(Js().OkCount, 3);
+  EXPECT_EQ(Js().NgCount, 2);
+  EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "3");
+  EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "2");
+
+  MarkLog();
+  units[0]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
+  ASSERT_TRUE(allClosed(first));
+  WaitIdle(200);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=2, NG=0."), 2);
+  EXPECT_EQ(Js().OkCount, 4);
+  EXPECT_EQ(Js().SlotOkCount[0], 2);
+  EXPECT_EQ(Js().SlotNgCount[2], 1);
+}
+
 TEST_F(EightUnitCommands, DownloadByPagesAndTheStoredImageReadBack) {
   TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(8));
   ChooseChip("W25x05xx");
