@@ -347,6 +347,61 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify)
   EXPECT_EQ(Js().SlotNgCount[2], 1);
 }
 
+// Online serial numbers on two units, then runs that program the chips with
+// the buffer's image as it stands (online S/N or S/N unchecked): a Verify
+// checks each chip against what it was last sent, and after an online run
+// against its own number.
+TEST_F(EightUnitCommands, AVerifyChecksEachChipAgainstWhatItWasLastSent) {
+  TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(2));
+  ChooseChip("W25x05xx");
+  const std::vector<uint8_t> image = LoadImage(16 * 1024, 14);
+  w.EnEraseChk->setChecked(false);
+  w.CheckBoxSN->setChecked(true);
+  w.AddrEdit->setText("0x00000100");
+  w.GainEdit->setText("0x01");
+  w.SNEdit->setText("0x00001000");
+  const auto numberOnChip = [&](int s) {
+    const std::vector<uint8_t> chip = ChipOf(s, image.size());
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t{chip[0x100 + i]} << (8 * i);
+    return n;
+  };
+  const auto run = [&](void (TQZProgrammer::*command)(), const std::string& ending) {
+    boxes.clear();
+    MarkLog();
+    (w.*command)();
+    ASSERT_TRUE(WaitIdle(20000));
+    EXPECT_TRUE(boxes.empty());
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(CountLogged(Unit(s) + ending), 1) << s + 1;
+      EXPECT_FALSE(Logged(Unit(s) + "Data verify error!")) << s + 1;
+    }
+  };
+  struct Step {
+    const char* name;
+    bool online, serials;
+    void (TQZProgrammer::*command)();
+    uint32_t first, second;  // the numbers on the chips after it
+  } steps[] = {
+      {"online Auto", true, true, &TQZProgrammer::SpdBtnAutoPClick, 0x1000, 0x1001},
+      {"Auto without online S/N", false, true, &TQZProgrammer::SpdBtnAutoPClick, 0x1000, 0x1000},
+      {"online Auto again", true, true, &TQZProgrammer::SpdBtnAutoPClick, 0x1002, 0x1003},
+      {"Program without S/N", true, false, &TQZProgrammer::SpdBtnProgClick, 0x1002, 0x1002},
+      {"online Program", true, true, &TQZProgrammer::SpdBtnProgClick, 0x1004, 0x1005},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    w.ChkBoxPCSN->setChecked(step.online);
+    w.CheckBoxSN->setChecked(step.serials);
+    run(step.command, "Operation Success!");
+    EXPECT_EQ(numberOnChip(0), step.first);
+    EXPECT_EQ(numberOnChip(1), step.second);
+    // Verify hands out no number: leave the online numbers off for it.
+    w.ChkBoxPCSN->setChecked(false);
+    run(&TQZProgrammer::SpdBtnVerifyClick, "Operation Success!");
+  }
+}
+
 TEST_F(EightUnitCommands, DownloadByPagesAndTheStoredImageReadBack) {
   TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(8));
   ChooseChip("W25x05xx");
