@@ -350,6 +350,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNone0, kNone0}}),
     [](const ::testing::TestParamInfo<ChipCount>& info) { return std::string(info.param.name); });
 
+// A command of the host that works on the chip makes the reports behind it
+// the host's: they count nothing until the unit opens a cycle of its own.
+// A download leaves the chip alone: the unit's next chip is its own.
+struct AfterCommand {
+  const char* name;
+  SlotCommand command;
+  int answers;       // good answers that end it
+  int countedFirst;  // chips the completion reports behind it count
+};
+void PrintTo(const AfterCommand& c, std::ostream* os) { *os << c.name; }
+
+struct AfterCommandTest : CountFixture, ::testing::WithParamInterface<AfterCommand> {};
+
+TEST_P(AfterCommandTest, ReportsBehindItCountAsTheChipIsTheHostsOrNot) {
+  const AfterCommand& c = GetParam();
+  constexpr int slot = 5;
+  UseImage(8, false);
+  StartSlotCommand(*js, c.command, false, slot);
+  for (int i = 0; i < c.answers; ++i) AnswerStatus(slot, 0);
+  ASSERT_EQ(js->SlotOp[slot], kOpIdle);
+  for (uint8_t step : kBoth) Deliver(Completion(step, 6), slot);
+  EXPECT_EQ(js->OkCount, c.countedFirst);
+  EXPECT_EQ(js->SlotOkCount[slot], c.countedFirst);
+  // The unit's next cycle is its own whatever came before.
+  for (uint8_t step : kCycle) Deliver(Completion(step, 6), slot);
+  EXPECT_EQ(js->OkCount, c.countedFirst + 1);
+  EXPECT_EQ(js->SlotOkCount[slot], c.countedFirst + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AfterCommandTest,
+    ::testing::Values(AfterCommand{"Download", SlotCommand::Download, 3, 1},
+                      AfterCommand{"Verify", SlotCommand::Verify, 1, 0},
+                      AfterCommand{"Program", SlotCommand::Program, 2, 0},
+                      AfterCommand{"Erase", SlotCommand::Erase, 1, 0},
+                      AfterCommand{"BlankCheck", SlotCommand::BlankCheck, 1, 0}),
+    [](const ::testing::TestParamInfo<AfterCommand>& info) { return std::string(info.param.name); });
+
 // A report the unit made of its own run stays its own through a host's Auto
 // that fails on the same slot: the counts line still says one good chip.
 TEST_F(CountFixture, TheUnitsOwnCountsStayItsOwnThroughAHostsAuto) {
