@@ -135,6 +135,12 @@ struct JobState : PacketSettings {
   PerSlot<int32_t> SlotSeqPos{};
   PerSlot<int32_t> SlotOkCount{};
   PerSlot<int32_t> SlotNgCount{};
+  // The slot's chip is counted already, or will be by the host: a command of
+  // the host works on it (its result counts the chip), or the unit's first
+  // completion report of its own cycle counted it. The unit's next 0x10
+  // report outside a host command, or a host command that leaves the chip
+  // alone, opens the next chip.
+  PerSlot<uint8_t> SlotChipCounted{};
   PerSlot<uint16_t> SlotRxCount{};
   // The watch on a paced program stream's write queue: the bytes queued at
   // the last 10 ms tick, and the ticks left while they stand still.

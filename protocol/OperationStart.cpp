@@ -97,7 +97,13 @@ void StartSlotCommand(JobState& js, SlotCommand command, bool autoErase, int slo
   if (slot < 0 || slot >= kSlotCount) return;
   js.SlotRxCount[slot] = 0;
   SealSlotSettings(js, slot);
-  if (serialNumber) GiveSlotSerialNumber(js, *serialNumber, slot);
+  // What a later Verify checks: the number given now, or the buffer's image
+  // for a chip programmed without one.
+  if (serialNumber) {
+    GiveSlotSerialNumber(js, *serialNumber, slot);
+  } else if (command == SlotCommand::Auto || command == SlotCommand::Program) {
+    ForgetSlotSerialNumber(js, slot);
+  }
   if (command == SlotCommand::Verify) CheckAgainstProgrammedSerial(js, slot);
   switch (command) {
     case SlotCommand::Download:

@@ -18,13 +18,15 @@ int32_t Join(uint16_t b, uint16_t a) {
   return static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | a);
 }
 
-// A completion counts the chip only when the unit programmed it by itself.
-// While the host drives the slot, the host's own result counts the chip
-// (the verify of Auto, or its failure), and a unit may report the same chip
-// with both completion steps: the report is logged and moves the gauge.
+// A completion counts the chip only when the unit programmed it by itself,
+// and only once: a unit may close a chip with both completion steps. A chip
+// the host drove is counted by the host's own result (the verify of Auto, or
+// its failure), also when the unit's reports of it come after that result;
+// such a report is logged and moves the gauge.
 void LogCompletion(JobState& js, uint8_t step, uint8_t status, uint16_t a, uint16_t b, int slot) {
   IGauge* gauge = js.GaugeSlots[slot];
-  const bool unitsOwn = !SlotRunning(js, slot);
+  const bool unitsOwn = !SlotRunning(js, slot) && !js.SlotChipCounted[slot];
+  if (unitsOwn) js.SlotChipCounted[slot] = 1;
   std::string line = "Progrmming Completed : ";
   if (status == kStatusDone) {
     if (step == kStepDoneCrc16) {
@@ -74,6 +76,9 @@ void RunProgrammingSequence(JobState& js, std::span<const uint8_t> packet, int s
 
   switch (step) {
     case kStepInitInterface:
+      // The unit opens a chip of its own; one that opens while the host
+      // drives the slot is the host's.
+      if (!SlotRunning(js, slot)) js.SlotChipCounted[slot] = 0;
       log(msg::Tr("Initial Programming Interface ...."));
       move(5, 100);
       blue();

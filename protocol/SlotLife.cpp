@@ -19,6 +19,9 @@ void BeginOperation(JobState& js, const NewOperation& operation, int slot) {
   if (operation.autoRun) js.SlotAutoMode[slot] = *operation.autoRun ? 1 : 0;
   js.SlotDownloading[slot] = 0;
   js.SlotRawPending[slot] = 0;
+  // The host's result counts a chip it works on; the unit's completion
+  // reports of that chip, also those behind the host's last answer, do not.
+  js.SlotChipCounted[slot] = WorksOnChip(operation.op) ? 1 : 0;
 }
 
 void StartSlotOperation(JobState& js, int32_t ticks, uint32_t totalKB, int slot) {

@@ -32,7 +32,8 @@ struct NewOperation {
 };
 
 // Starts an operation: its code and how it runs; busy, with no stream and
-// no raw round. StartSlotOperation arms its time-out and gauge.
+// no raw round. An operation on the chip makes the chip the host's to count
+// (SlotChipCounted). StartSlotOperation arms its time-out and gauge.
 void BeginOperation(JobState& js, const NewOperation& operation, int slot);
 
 // Arms a slot: busy, kilobyte position 0, time-out of `ticks` 10 ms ticks.

@@ -73,6 +73,31 @@ constexpr BufferUse BufferUseOf(SlotOpCode op) {
   return BufferUse::None;
 }
 
+// Whether the operation works on the chip in the unit (the download and the
+// read of the unit's stored image, and its firmware, leave the chip alone).
+constexpr bool WorksOnChip(SlotOpCode op) {
+  switch (op) {
+    case SlotOpCode::ReadChip155:
+    case SlotOpCode::BlankCheck:
+    case SlotOpCode::Erase:
+    case SlotOpCode::Program149:
+    case SlotOpCode::Program150:
+    case SlotOpCode::Verify:
+    case SlotOpCode::ReadChip154:
+    case SlotOpCode::AddressWrite:
+    case SlotOpCode::ReadId:
+      return true;
+    case SlotOpCode::Download:
+    case SlotOpCode::DownloadPages:
+    case SlotOpCode::DownloadRaw:
+    case SlotOpCode::ReadDownloaded:
+    case SlotOpCode::FirmwareUpgrade:
+    case SlotOpCode::Idle:
+      return false;
+  }
+  return false;
+}
+
 // The commands that run on every ready slot.
 enum class SlotCommand { Download, Auto, BlankCheck, Erase, Program, Verify };
 

@@ -61,6 +61,10 @@ void GiveSlotSerialNumber(JobState& js, uint32_t number, int slot) {
   LogSlotMessage(js, msg::FmtV(msg::Tr("Online S/N of this chip: 0x%0.8x."), number), slot);
 }
 
+void ForgetSlotSerialNumber(JobState& js, int slot) {
+  if (slot >= 0 && slot < kSlotCount) js.SlotProgrammedSerial[slot] = {};
+}
+
 void CheckAgainstProgrammedSerial(JobState& js, int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
   const ProgrammedSerial& last = js.SlotProgrammedSerial[slot];

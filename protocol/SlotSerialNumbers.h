@@ -42,6 +42,10 @@ ImageChecks ChecksWithSerial(const JobState& js, const SerialPlacement& serial);
 // for a later Verify. Call after SealSlotSettings, before the first packet.
 void GiveSlotSerialNumber(JobState& js, uint32_t number, int slot);
 
+// The slot's chip is being programmed with the buffer's image as it stands,
+// no number of its own: a later Verify checks it against that image.
+void ForgetSlotSerialNumber(JobState& js, int slot);
+
 // A Verify is starting on the slot: when the slot was last programmed with a
 // number of its own and the buffer still holds that run's image, the slot's
 // check values become those of its chip's image. Call after SealSlotSettings.

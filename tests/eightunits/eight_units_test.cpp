@@ -281,6 +281,127 @@ TEST_F(EightUnitCommands, EveryChipOfAStreamedAutoCountsOnce) {
   }
 }
 
+// Units that close each chip with both completion reports behind their
+// answer to the verify, and each chip of their own runs too: the host's Auto
+// counts its chips once, a run of the unit's own counts once per chip, in
+// the totals and in the unit's "OK=%d, NG=%d." line.
+TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify) {
+  std::vector<UnitConfig> configs(3);
+  for (auto& c : configs) c.SequenceReports = c.CompletionsAfterVerify = true;
+  configs[2].WeakChip = true;  // unit 3: its chips fail the verify
+  TQZProgrammer& w = StartUnits(configs);
+  ChooseChip("W25x05xx");
+  LoadImage(16 * 1024, 13);
+  w.EnEraseChk->setChecked(false);
+  const auto completions = [&](int s) {
+    const Strings log = LogSince();
+    return std::count_if(log.begin(), log.end(), [&](const std::string& t) {
+      return t.rfind(Unit(s) + "Progrmming Completed : ", 0) == 0;
+    });
+  };
+  // Both completion reports of each of `which` logged.
+  const auto allClosed = [&](const std::vector<int>& which) {
+    return WaitFor([&] { return std::all_of(which.begin(), which.end(), [&](int s) { return completions(s) >= 2; }); },
+                   10000);
+  };
+  const std::vector<int> all{0, 1, 2}, ownRuns{0, 2}, first{0};
+
+  boxes.clear();
+  MarkLog();
+  w.SpdBtnAutoPClick();
+  ASSERT_TRUE(WaitIdle(20000));
+  ASSERT_TRUE(allClosed(all));
+  WaitIdle(200);  // anything more the units send
+  EXPECT_EQ(boxes, Strings{"Data verify error!"});
+  EXPECT_EQ(Js().OkCount, 2);
+  EXPECT_EQ(Js().NgCount, 1);
+  EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 2");
+  EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(completions(s), 2) << s + 1;
+    EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
+    EXPECT_EQ(Js().SlotOkCount[s] + Js().SlotNgCount[s], 0) << s + 1;
+  }
+
+  // Units 1 and 3 burn their stored image by themselves, unit 1 twice.
+  w.SpdBtnDownLoadClick();
+  ASSERT_TRUE(WaitIdle(20000));
+  MarkLog();
+  for (int s : {0, 2}) units[s]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
+  ASSERT_TRUE(allClosed(ownRuns));
+  WaitIdle(200);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=1, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=1."), 2);
+  EXPECT_EQ(Js().OkCount, 3);
+  EXPECT_EQ(Js().NgCount, 2);
+  EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "3");
+  EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "2");
+
+  MarkLog();
+  units[0]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
+  ASSERT_TRUE(allClosed(first));
+  WaitIdle(200);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=2, NG=0."), 2);
+  EXPECT_EQ(Js().OkCount, 4);
+  EXPECT_EQ(Js().SlotOkCount[0], 2);
+  EXPECT_EQ(Js().SlotNgCount[2], 1);
+}
+
+// Online serial numbers on two units, then runs that program the chips with
+// the buffer's image as it stands (online S/N or S/N unchecked): a Verify
+// checks each chip against what it was last sent, and after an online run
+// against its own number.
+TEST_F(EightUnitCommands, AVerifyChecksEachChipAgainstWhatItWasLastSent) {
+  TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(2));
+  ChooseChip("W25x05xx");
+  const std::vector<uint8_t> image = LoadImage(16 * 1024, 14);
+  w.EnEraseChk->setChecked(false);
+  w.CheckBoxSN->setChecked(true);
+  w.AddrEdit->setText("0x00000100");
+  w.GainEdit->setText("0x01");
+  w.SNEdit->setText("0x00001000");
+  const auto numberOnChip = [&](int s) {
+    const std::vector<uint8_t> chip = ChipOf(s, image.size());
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t{chip[0x100 + i]} << (8 * i);
+    return n;
+  };
+  const auto run = [&](void (TQZProgrammer::*command)(), const std::string& ending) {
+    boxes.clear();
+    MarkLog();
+    (w.*command)();
+    ASSERT_TRUE(WaitIdle(20000));
+    EXPECT_TRUE(boxes.empty());
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(CountLogged(Unit(s) + ending), 1) << s + 1;
+      EXPECT_FALSE(Logged(Unit(s) + "Data verify error!")) << s + 1;
+    }
+  };
+  struct Step {
+    const char* name;
+    bool online, serials;
+    void (TQZProgrammer::*command)();
+    uint32_t first, second;  // the numbers on the chips after it
+  } steps[] = {
+      {"online Auto", true, true, &TQZProgrammer::SpdBtnAutoPClick, 0x1000, 0x1001},
+      {"Auto without online S/N", false, true, &TQZProgrammer::SpdBtnAutoPClick, 0x1000, 0x1000},
+      {"online Auto again", true, true, &TQZProgrammer::SpdBtnAutoPClick, 0x1002, 0x1003},
+      {"Program without S/N", true, false, &TQZProgrammer::SpdBtnProgClick, 0x1002, 0x1002},
+      {"online Program", true, true, &TQZProgrammer::SpdBtnProgClick, 0x1004, 0x1005},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    w.ChkBoxPCSN->setChecked(step.online);
+    w.CheckBoxSN->setChecked(step.serials);
+    run(step.command, "Operation Success!");
+    EXPECT_EQ(numberOnChip(0), step.first);
+    EXPECT_EQ(numberOnChip(1), step.second);
+    // Verify hands out no number: leave the online numbers off for it.
+    w.ChkBoxPCSN->setChecked(false);
+    run(&TQZProgrammer::SpdBtnVerifyClick, "Operation Success!");
+  }
+}
+
 TEST_F(EightUnitCommands, DownloadByPagesAndTheStoredImageReadBack) {
   TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(8));
   ChooseChip("W25x05xx");

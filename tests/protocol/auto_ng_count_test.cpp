@@ -238,8 +238,8 @@ TEST_F(CountFixture, FailedAutosAndFailedSequenceReportsShareTheTotal) {
 
 // --- Each chip counted once, whoever drives the slot -----------------------------
 
-// The unit's completion report (0xF0 or 0xF2) for the slot, its check byte
-// making the eight bytes add up to 0.
+// The unit's sequence report: a completion (0xF0 or 0xF2), or the 0x10 that
+// opens its cycle; the check byte makes the eight bytes add up to 0.
 std::vector<uint8_t> Completion(uint8_t step, uint8_t status) {
   std::vector<uint8_t> r = {0xFD, step, status, 0x34, 0x12, 0x78, 0x56, 0};
   uint8_t sum = 0;
@@ -252,12 +252,14 @@ struct ChipCount {
   const char* name;
   bool hostAuto;              // the host runs Auto on the slot; else the unit runs alone
   uint8_t verifyStatus;       // the Auto's verify answer
-  std::vector<uint8_t> steps;  // the unit's completion reports, in order
-  uint8_t reportStatus;
-  int reportsAfter;           // answers of the Auto before the reports come (1: before the last page's)
+  std::vector<uint8_t> steps;  // the unit's reports in order: 0x10 opens a cycle, 0xF0 and 0xF2 close it
+  uint8_t reportStatus;       // of every completion report
+  int reportsAfter;           // answers of the Auto before the reports come (1: before the last page's,
+                              // 3: behind the verify's)
   int ok, ng;                 // the totals
   int slotOk, slotNg;         // the unit's own counts
   const char* okPanel;
+  Texts countLines;           // the unit's counts line behind each completion, in order
 };
 void PrintTo(const ChipCount& c, std::ostream* os) { *os << c.name; }
 
@@ -277,6 +279,7 @@ TEST_P(ChipCountTest, CountsTheChipOnce) {
       AnswerStatus(slot, answer == 2 ? c.verifyStatus : 0);
     }
     ASSERT_EQ(js->SlotOp[slot], kOpIdle);
+    if (c.reportsAfter == 3) reports();
   } else {
     reports();
   }
@@ -287,14 +290,18 @@ TEST_P(ChipCountTest, CountsTheChipOnce) {
   EXPECT_EQ(js->SlotNgCount[slot], c.slotNg);
   EXPECT_EQ(view.panels[2], c.okPanel);
   EXPECT_EQ(view.panels[3], c.ng ? std::to_string(c.ng) : "");
-  // Every report is logged, each with the unit's own counts behind it.
+  // Every report is logged, each completion with the unit's own counts behind it.
   const Texts texts = SlotTexts(slot);
   const auto completions = std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
     return t.rfind("Progrmming Completed : ", 0) == 0;
   });
-  EXPECT_EQ(completions, static_cast<long>(c.steps.size()));
-  const std::string counts = "OK=" + std::to_string(c.slotOk) + ", NG=" + std::to_string(c.slotNg) + ".";
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), counts), static_cast<long>(c.steps.size()));
+  EXPECT_EQ(completions, std::count_if(c.steps.begin(), c.steps.end(), [](uint8_t s) { return s != 0x10; }));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Initial Programming Interface ...."),
+            std::count(c.steps.begin(), c.steps.end(), uint8_t{0x10}));
+  Texts countLines;
+  std::copy_if(texts.begin(), texts.end(), std::back_inserter(countLines),
+               [](const std::string& t) { return t.rfind("OK=", 0) == 0; });
+  EXPECT_EQ(countLines, c.countLines);
   Aftermath(slot);
   EXPECT_EQ(js->OkCount, c.ok);
   EXPECT_EQ(js->NgCount, c.ng);
@@ -304,23 +311,82 @@ const std::vector<uint8_t> kNone;
 const std::vector<uint8_t> k16{0xF0};
 const std::vector<uint8_t> k32{0xF2};
 const std::vector<uint8_t> kBoth{0xF0, 0xF2};
+const std::vector<uint8_t> kCycle{0x10, 0xF0, 0xF2};
+const std::vector<uint8_t> kTwoCycles{0x10, 0xF0, 0xF2, 0x10, 0xF0, 0xF2};
+const std::vector<uint8_t> kBothThenCycle{0xF0, 0xF2, 0x10, 0xF0, 0xF2};
+const std::string kNone0 = "OK=0, NG=0.";
+const std::string kOk1 = "OK=1, NG=0.";
+const std::string kNg1 = "OK=0, NG=1.";
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ChipCountTest,
     ::testing::Values(
-        // name, hostAuto, verify, steps, report status, after, ok, ng, slotOk, slotNg, panel 2
-        ChipCount{"UnitAlonePasses", false, 0, k16, 6, 0, 1, 0, 1, 0, "1"},
-        ChipCount{"UnitAloneFails", false, 0, k32, 0x31, 0, 0, 1, 0, 1, ""},
-        ChipCount{"AutoPassesWithoutReports", true, 0, kNone, 6, 0, 1, 0, 0, 0, "Burn OK, Total: 1"},
-        ChipCount{"AutoPassesWithOneReport", true, 0, k16, 6, 1, 1, 0, 0, 0, "Burn OK, Total: 1"},
+        // name, hostAuto, verify, steps, report status, after, ok, ng, slotOk, slotNg, panel 2, counts lines
+        ChipCount{"UnitAlonePasses", false, 0, k16, 6, 0, 1, 0, 1, 0, "1", {kOk1}},
+        ChipCount{"UnitAloneFails", false, 0, k32, 0x31, 0, 0, 1, 0, 1, "", {kNg1}},
+        ChipCount{"UnitAloneClosesWithBothReports", false, 0, kCycle, 6, 0, 1, 0, 1, 0, "1", {kOk1, kOk1}},
+        ChipCount{"UnitAloneFailsWithBothReports", false, 0, kCycle, 0x31, 0, 0, 1, 0, 1, "", {kNg1, kNg1}},
+        ChipCount{"UnitAloneWithoutOpeningReport", false, 0, kBoth, 6, 0, 1, 0, 1, 0, "1", {kOk1, kOk1}},
+        ChipCount{"UnitAloneTwoCycles", false, 0, kTwoCycles, 6, 0, 2, 0, 2, 0, "2",
+                  {kOk1, kOk1, "OK=2, NG=0.", "OK=2, NG=0."}},
+        ChipCount{"AutoPassesWithoutReports", true, 0, kNone, 6, 0, 1, 0, 0, 0, "Burn OK, Total: 1", {}},
+        ChipCount{"AutoPassesWithOneReport", true, 0, k16, 6, 1, 1, 0, 0, 0, "Burn OK, Total: 1", {kNone0}},
         ChipCount{"AutoPassesWithTheReportDuringTheVerify", true, 6, k32, 6, 2, 1, 0, 0, 0,
-                  "Burn OK, Total: 1"},
-        ChipCount{"AutoPassesWithBothReports", true, 0, kBoth, 6, 1, 1, 0, 0, 0, "Burn OK, Total: 1"},
-        ChipCount{"AutoFailsWithoutReports", true, 0x31, kNone, 6, 0, 0, 1, 0, 0, ""},
-        ChipCount{"AutoFailsWithOneFailedReport", true, 0x31, k16, 0x31, 1, 0, 1, 0, 0, ""},
-        ChipCount{"AutoFailsWithBothReportsGood", true, 0x31, kBoth, 6, 1, 0, 1, 0, 0, ""},
-        ChipCount{"AutoFailsWithBothReportsFailed", true, 0x31, kBoth, 0x31, 2, 0, 1, 0, 0, ""}),
+                  "Burn OK, Total: 1", {kNone0}},
+        ChipCount{"AutoPassesWithBothReports", true, 0, kBoth, 6, 1, 1, 0, 0, 0, "Burn OK, Total: 1",
+                  {kNone0, kNone0}},
+        ChipCount{"AutoPassesWithOneReportBehindTheVerify", true, 0, k32, 6, 3, 1, 0, 0, 0,
+                  "Burn OK, Total: 1", {kNone0}},
+        ChipCount{"AutoPassesWithBothReportsBehindTheVerify", true, 0, kBoth, 6, 3, 1, 0, 0, 0,
+                  "Burn OK, Total: 1", {kNone0, kNone0}},
+        ChipCount{"AutoPassesThenTheUnitBurnsAChipAlone", true, 0, kBothThenCycle, 6, 3, 2, 0, 1, 0, "2",
+                  {kNone0, kNone0, kOk1, kOk1}},
+        ChipCount{"AutoFailsWithoutReports", true, 0x31, kNone, 6, 0, 0, 1, 0, 0, "", {}},
+        ChipCount{"AutoFailsWithOneFailedReport", true, 0x31, k16, 0x31, 1, 0, 1, 0, 0, "", {kNone0}},
+        ChipCount{"AutoFailsWithBothReportsGood", true, 0x31, kBoth, 6, 1, 0, 1, 0, 0, "", {kNone0, kNone0}},
+        ChipCount{"AutoFailsWithBothReportsFailed", true, 0x31, kBoth, 0x31, 2, 0, 1, 0, 0, "",
+                  {kNone0, kNone0}},
+        ChipCount{"AutoFailsWithBothFailedReportsBehindTheVerify", true, 0x31, kBoth, 0x31, 3, 0, 1, 0, 0, "",
+                  {kNone0, kNone0}}),
     [](const ::testing::TestParamInfo<ChipCount>& info) { return std::string(info.param.name); });
+
+// A command of the host that works on the chip makes the reports behind it
+// the host's: they count nothing until the unit opens a cycle of its own.
+// A download leaves the chip alone: the unit's next chip is its own.
+struct AfterCommand {
+  const char* name;
+  SlotCommand command;
+  int answers;       // good answers that end it
+  int countedFirst;  // chips the completion reports behind it count
+};
+void PrintTo(const AfterCommand& c, std::ostream* os) { *os << c.name; }
+
+struct AfterCommandTest : CountFixture, ::testing::WithParamInterface<AfterCommand> {};
+
+TEST_P(AfterCommandTest, ReportsBehindItCountAsTheChipIsTheHostsOrNot) {
+  const AfterCommand& c = GetParam();
+  constexpr int slot = 5;
+  UseImage(8, false);
+  StartSlotCommand(*js, c.command, false, slot);
+  for (int i = 0; i < c.answers; ++i) AnswerStatus(slot, 0);
+  ASSERT_EQ(js->SlotOp[slot], kOpIdle);
+  for (uint8_t step : kBoth) Deliver(Completion(step, 6), slot);
+  EXPECT_EQ(js->OkCount, c.countedFirst);
+  EXPECT_EQ(js->SlotOkCount[slot], c.countedFirst);
+  // The unit's next cycle is its own whatever came before.
+  for (uint8_t step : kCycle) Deliver(Completion(step, 6), slot);
+  EXPECT_EQ(js->OkCount, c.countedFirst + 1);
+  EXPECT_EQ(js->SlotOkCount[slot], c.countedFirst + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AfterCommandTest,
+    ::testing::Values(AfterCommand{"Download", SlotCommand::Download, 3, 1},
+                      AfterCommand{"Verify", SlotCommand::Verify, 1, 0},
+                      AfterCommand{"Program", SlotCommand::Program, 2, 0},
+                      AfterCommand{"Erase", SlotCommand::Erase, 1, 0},
+                      AfterCommand{"BlankCheck", SlotCommand::BlankCheck, 1, 0}),
+    [](const ::testing::TestParamInfo<AfterCommand>& info) { return std::string(info.param.name); });
 
 // A report the unit made of its own run stays its own through a host's Auto
 // that fails on the same slot: the counts line still says one good chip.

@@ -163,6 +163,8 @@ TEST_F(SequenceReport, FailedCompletionReddensTheGaugeAndCountsTheChipBad) {
 
 TEST_F(SequenceReport, CountsArePerSlotAndInTotal) {
   auto complete = [&](int slot, uint8_t status) {
+    PutReport(*js, slot, 0x10, 0, 1, 0);  // each chip its own cycle
+    RunProgrammingSequence(*js, js->RxPacket[slot], slot);
     PutReport(*js, slot, 0xF0, status, 0, 0);
     RunProgrammingSequence(*js, js->RxPacket[slot], slot);
   };

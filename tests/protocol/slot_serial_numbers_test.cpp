@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -95,9 +96,12 @@ struct SerialJob : Job {
   }
 
   // One Auto on every unit, driven to its end; returns what each unit got.
-  std::vector<UnitRecord> Auto(int failingSlot = -1) {
+  std::vector<UnitRecord> Auto(int failingSlot = -1) { return Run(SlotCommand::Auto, failingSlot); }
+
+  // One Auto or Program on every unit, driven to its end.
+  std::vector<UnitRecord> Run(SlotCommand command, int failingSlot = -1) {
     for (auto& p : ports) p.sent.clear();
-    EXPECT_GT(RunSlotCommand(*js, SlotCommand::Auto, controls), 0);
+    EXPECT_GT(RunSlotCommand(*js, command, controls), 0);
     for (int round = 0; round < 1000; ++round) {
       bool running = false;
       for (int s = 0; s < kSlotCount; ++s) {
@@ -196,6 +200,51 @@ TEST(OnlineSerialNumbersVerify, AVerifyChecksEachChipAgainstItsOwnImage) {
   const std::vector<uint8_t> now(job.js->DataBuffer.get(), job.js->DataBuffer.get() + job.imageSize);
   EXPECT_EQ(Received(job.ports[1], job.imageSize).checks.at(0), ChecksOf(now));
 }
+
+// Whatever a later run programs into a chip, with a number of its own or
+// with the buffer's image as it stands, is what the next Verify checks.
+struct LaterRun {
+  const char* name;
+  SlotCommand command;
+  bool online;    // "Enable Online S/N"
+  bool serials;   // "Enable S/N"
+  bool stream;
+};
+void PrintTo(const LaterRun& c, std::ostream* os) { *os << c.name; }
+
+class VerifyAfterALaterRun : public ::testing::TestWithParam<LaterRun> {};
+
+TEST_P(VerifyAfterALaterRun, ChecksEachChipAgainstWhatItWasLastSent) {
+  const LaterRun& c = GetParam();
+  SerialJob job(RunCase{.units = 2, .stream = c.stream, .first = "0x00001000", .gain = "1"});
+  job.Auto();
+  job.controls.SNEdit = job.ShownNumber();
+  job.controls.ChkBoxPCSN = c.online;
+  job.controls.CheckBoxSN = c.serials;
+  const std::vector<UnitRecord> last = job.Run(c.command);
+  for (int s = 0; s < 2; ++s) ASSERT_FALSE(last[s].checks.empty()) << s;
+
+  for (auto& p : job.ports) p.sent.clear();
+  ASSERT_EQ(RunSlotCommand(*job.js, SlotCommand::Verify, job.controls), 2);
+  for (int s = 0; s < 2; ++s) {
+    const UnitRecord sent = Received(job.ports[s], job.imageSize);
+    ASSERT_EQ(sent.checks.size(), 1u) << s;
+    EXPECT_EQ(sent.checks[0], ChecksOf(last[s].image)) << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, VerifyAfterALaterRun,
+    ::testing::Values(LaterRun{"AutoWithoutOnlineSN", SlotCommand::Auto, false, true, false},
+                      LaterRun{"AutoWithoutSN", SlotCommand::Auto, true, false, false},
+                      LaterRun{"AutoWithNeither", SlotCommand::Auto, false, false, false},
+                      LaterRun{"ProgramWithoutOnlineSN", SlotCommand::Program, false, true, false},
+                      LaterRun{"ProgramWithoutSN", SlotCommand::Program, true, false, false},
+                      LaterRun{"StreamedProgramWithoutOnlineSN", SlotCommand::Program, false, true, true},
+                      LaterRun{"AutoWithOnlineSNAgain", SlotCommand::Auto, true, true, false},
+                      LaterRun{"ProgramWithOnlineSN", SlotCommand::Program, true, true, false},
+                      LaterRun{"StreamedAutoWithOnlineSNAgain", SlotCommand::Auto, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The check values of an image with a few bytes changed, folded in without
 // reading the image again, equal those computed over the whole image.

@@ -446,6 +446,44 @@ TEST_F(HostFixture, BothCompletionReportsEndTheLastPage) {
   EXPECT_EQ(last[3].bytes[0], 149);
 }
 
+// A unit that closes each chip behind its verify answer, and its own runs,
+// with both completion reports.
+TEST_F(HostFixture, CompletionsAfterVerifyCloseTheVerifyAndTheStandAloneRun) {
+  UseUnit(Config([](UnitConfig& c) { c.SequenceReports = c.CompletionsAfterVerify = true; }));
+  UseChip(0x10, 8);
+  FillData(8, 5);
+  Send([](JobState& js) { SendProgramPages(js, 149, 0, 0, 0); });
+  auto last = Send([](JobState& js) { SendProgramPages(js, 149, 4, 0, 0); });
+  ASSERT_EQ(last.size(), 2u);  // no completion while the host programs
+  EXPECT_EQ(last[0].bytes[1], 0x40);
+  auto verify = Send(Chip(147, 0x33));
+  ASSERT_EQ(verify.size(), 4u);
+  EXPECT_EQ(verify[0].bytes[1], 0x70);
+  EXPECT_EQ(verify[1].bytes[0], 147);
+  EXPECT_EQ(verify[1].bytes[8], unitsim::kStatusOk);
+  for (int i : {2, 3}) {
+    EXPECT_TRUE(SoundReport(verify[i]));
+    EXPECT_EQ(verify[i].bytes[2], unitsim::kStatusDone);
+  }
+  EXPECT_EQ(verify[2].bytes[1], 0xF0);
+  EXPECT_EQ(verify[3].bytes[1], 0xF2);
+
+  unit->RunStandAlone();  // nothing downloaded: the run fails at once
+  auto reports = DecodeFrames(unit->Output());
+  std::vector<uint8_t> steps;
+  for (const auto& r : reports) steps.push_back(r.bytes[1]);
+  EXPECT_EQ(steps, (std::vector<uint8_t>{0x10, 0xF0, 0xF2}));
+
+  StatusOf([](JobState& js) { SendChipConfig(js, 83, 0, 0); });
+  for (uint32_t kb = 0; kb < 8; kb += 4) StatusOf([kb](JobState& js) { SendDataPage(js, 85, kb, 0, 0); });
+  unit->RunStandAlone();
+  reports = DecodeFrames(unit->Output());
+  steps.clear();
+  for (const auto& r : reports) steps.push_back(r.bytes[1]);
+  EXPECT_EQ(steps, (std::vector<uint8_t>{0x10, 0x30, 0x40, 0x78, 0x78, 0xF0, 0xF2}));
+  EXPECT_EQ(reports.back().bytes[2], unitsim::kStatusDone);
+}
+
 TEST_F(StreamFixture, SequenceReportsOfAStreamEndWithTheImageSum) {
   UseUnit(Config([](UnitConfig& c) { c.SequenceReports = true; }));
   UseChip(0x10, 64);

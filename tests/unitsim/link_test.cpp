@@ -96,6 +96,8 @@ TEST(UnitOptions, EachOptionSetsItsField) {
       {{"--weak-chip"}, true, [](const UnitConfig& c) { return c.WeakChip; }},
       {{"--reports"}, true, [](const UnitConfig& c) { return c.SequenceReports && !c.BothCompletions; }},
       {{"--both-completions"}, true, [](const UnitConfig& c) { return c.SequenceReports && c.BothCompletions; }},
+      {{"--completions-after-verify"}, true,
+       [](const UnitConfig& c) { return c.SequenceReports && c.CompletionsAfterVerify && !c.BothCompletions; }},
       {{"--no-padding"}, true, [](const UnitConfig& c) { return c.Unpadded; }},
       {{"--deaf-after", "65536"}, true, [](const UnitConfig& c) { return c.DeafAfterBytes == 65536; }},
       {{"--deaf-after", "-5"}, false, nullptr},

@@ -73,9 +73,15 @@ void SimUnit::ReportCompletion(uint8_t step, uint8_t status, uint64_t length) {
 }
 
 void SimUnit::ReportHostCompletion(uint8_t step, uint8_t status, uint64_t length) {
+  if (config_.CompletionsAfterVerify) return;  // the verify closes the chip
   if (!config_.BothCompletions) return ReportCompletion(step, status, length);
   ReportCompletion(0xF0, status, length);
   ReportCompletion(0xF2, status, length);
+}
+
+void SimUnit::ReportClosing(uint8_t status, uint64_t length) {
+  ReportCompletion(0xF0, status, length);
+  if (config_.CompletionsAfterVerify) ReportCompletion(0xF2, status, length);
 }
 
 void SimUnit::ReportHostFailure(uint8_t step, uint8_t status) {
@@ -129,6 +135,7 @@ void SimUnit::HandleVerify(const Packet& p, const ChipParams& chip) {
            c.Sum32 == chip.ChipSum32;
   }
   AnswerStatus(p, same ? kStatusOk : kStatusVerifyError);
+  if (config_.CompletionsAfterVerify) ReportClosing(same ? kStatusDone : kStatusVerifyError, chip.ChipSize);
 }
 
 void SimUnit::HandleReadId(const Packet& p, const ChipParams& chip) {
@@ -280,6 +287,7 @@ void SimUnit::RunStandAlone() {
   Report(0x10, 0, static_cast<uint16_t>(kb), static_cast<uint16_t>(kb >> 16));
   if (!storedValid_) {
     Report(0xF0, kStatusCommandError, 0, 0);  // nothing to burn
+    if (config_.CompletionsAfterVerify) Report(0xF2, kStatusCommandError, 0, 0);
     return;
   }
   Report(0x30, 0, 0, 0);
@@ -299,7 +307,7 @@ void SimUnit::RunStandAlone() {
   // Verification from position 0 to the end.
   Report(0x78, 0, 0, 0);
   Report(0x78, 0, static_cast<uint16_t>(kb), static_cast<uint16_t>(kb >> 16));
-  ReportCompletion(0xF0, weakBytes_.empty() ? kStatusDone : kStatusVerifyError, size);
+  ReportClosing(weakBytes_.empty() ? kStatusDone : kStatusVerifyError, size);
 }
 
 void SimUnit::AbandonRaw() {

@@ -115,6 +115,10 @@ struct UnitConfig {
   // the 16-bit check values (0xF0) and then the 32-bit sum (0xF2), as some
   // units send them. Its own stand-alone run still sends 0xF0 alone.
   bool BothCompletions = false;
+  // The unit closes each chip with both completion reports (0xF0, then
+  // 0xF2) right behind its answer to the host's verify, and at the end of
+  // each run of its own: none while the host has it program.
+  bool CompletionsAfterVerify = false;
   // Line speed in baud, 11 bits per byte; 0: as fast as the line carries.
   long Baud = 0;
   // Frames go out without the five 0xFF behind them.
@@ -292,6 +296,9 @@ class SimUnit {
   // completion reports with BothCompletions.
   void ReportHostCompletion(uint8_t step, uint8_t status, uint64_t length);
   void ReportHostFailure(uint8_t step, uint8_t status);
+  // The end of a chip of the unit's own, or of the host's verify: 0xF0, and
+  // 0xF2 behind it with CompletionsAfterVerify.
+  void ReportClosing(uint8_t status, uint64_t length);
   // The packet check value and the byte sum of the first `length` bytes of
   // the chip, read as the host lays out its image (spare bytes behind the
   // page data when `spareBehindPages`).

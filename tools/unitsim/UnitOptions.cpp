@@ -59,6 +59,7 @@ bool ApplyUnitOption(const std::vector<std::string>& args, size_t& i, UnitConfig
   else if (a == "--bad-check") c.BadCheckValue = true;
   else if (a == "--reports") c.SequenceReports = true;
   else if (a == "--both-completions") c.SequenceReports = c.BothCompletions = true;
+  else if (a == "--completions-after-verify") c.SequenceReports = c.CompletionsAfterVerify = true;
   else if (a == "--not-blank") c.NotBlank = true;
   else if (a == "--weak-chip") c.WeakChip = true;
   else if (a == "--no-padding") c.Unpadded = true;
@@ -106,6 +107,8 @@ const char* UnitOptionsUsage() {
          "  --baud N                 line speed, 11 bits a byte (1000000: 90,909 bytes/s)\n"
          "  --reports                sequence reports (0xFD) while programming\n"
          "  --both-completions       reports, each chip of the host ending with 0xF0 and 0xF2\n"
+         "  --completions-after-verify  reports, 0xF0 and 0xF2 behind each verify answer and\n"
+         "                           at the end of each stand-alone run\n"
          "  --no-padding             no five 0xFF behind the frames it sends\n"
          "faults:\n"
          "  --silent  --garbage  --bad-check  --hangup-after FRAMES\n"
