@@ -138,6 +138,8 @@ constexpr std::array kPairs = {
     MessagePair{"Command error!", "命令执行错误"},
     MessagePair{"Initialize interface error!", "接口错误或芯片未连接！"},
     MessagePair{"Operation Failed,Error Code: 0%d", "操作失败！错误代码: 0%d"},
+    MessagePair{"The log journal \"%s\" cannot be created: %s", "无法创建日志记录文件\"%s\"：%s"},
+    MessagePair{"The log journal \"%s\" cannot be written: %s", "无法写入日志记录文件\"%s\"：%s"},
 };
 
 }  // namespace
