@@ -289,22 +289,24 @@ TEST_F(Load, SaveWritesTheRangeFromAddressZero) {
 TEST_F(Load, ReadChipResultSumsTheRangeTheBufferHolds) {
   struct Case {
     const char* name;
+    uint8_t dataLoaded;
     uint32_t dataStart, dataEnd, readLength, chipSizeCopy, expectedLength;
   };
   const Case cases[] = {
-      {"TheRangeNotTheEarlierFile", 0, 0x3FF, 0x400, 0x400, 0x400},
-      {"ARangeIsSummedFromAddressZero", 0x100, 0x2FF, 0x400, 0x400, 0x200},
-      {"ARangeBeyondTheBufferIsClamped", 0, 0xFFFFFFFF, 0x400, 0x400, kDataBufferSize},
-      {"NoRangeFallsBackToTheReadLength", 1, 0, 0x100, 0x400, 0x100},
-      {"TooLongFallsBackToChipSize", 1, 0, 0xFFFFFFFF, 0x400, 0x400},
-      {"NothingKnownIsOneByte", 1, 0, 0, 0, 1},
+      {"TheRangeNotTheEarlierFile", 1, 0, 0x3FF, 0x400, 0x400, 0x400},
+      {"ARangeIsSummedFromAddressZero", 1, 0x100, 0x2FF, 0x400, 0x400, 0x200},
+      {"ARangeBeyondTheBufferIsClamped", 1, 0, 0xFFFFFFFF, 0x400, 0x400, kDataBufferSize},
+      {"WithoutDataTheReadLength", 0, 0, 0x3FF, 0x100, 0x400, 0x100},
+      {"NoRangeFallsBackToTheReadLength", 1, 1, 0, 0x100, 0x400, 0x100},
+      {"TooLongFallsBackToChipSize", 0, 1, 0, 0xFFFFFFFF, 0x400, 0x400},
+      {"NothingKnownIsOneByte", 1, 1, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     for (int i = 0; i < 0x400; ++i) js_->DataBuffer[i] = static_cast<uint8_t>(i);
     // A smaller file was loaded before the read.
-    js_->DataLoaded = 1;
+    js_->DataLoaded = c.dataLoaded;
     js_->FileLength = 0x80;
     js_->FileCRC32 = 0x12345678;
     js_->DataStart = c.dataStart;
