@@ -34,16 +34,25 @@ bool IsJournalName(const std::string& name) {
 
 LogJournal::~LogJournal() { Discard(); }
 
+std::string LogJournal::PathIn(const std::string& folder) {
+  return folder + "/" + kJournalPrefix + std::to_string(::getpid()) + kJournalSuffix;
+}
+
 bool LogJournal::Start(const std::string& folder, std::vector<std::string> lines) {
   if (Active()) return true;
+  startError_ = 0;
   const std::string base = folder + "/" + kJournalPrefix + std::to_string(::getpid());
   const std::string creating = base + kCreatingSuffix;
-  const std::string path = base + kJournalSuffix;
+  const std::string path = PathIn(folder);
   // Locked under a name of its own first, so that a program starting in the
   // same folder meanwhile never takes the new journal for a left-over one.
   const int fd = ::open(creating.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    startError_ = errno;
+    return false;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(creating.c_str(), path.c_str()) != 0) {
+    startError_ = errno;
     ::unlink(creating.c_str());
     ::close(fd);
     return false;
@@ -52,11 +61,13 @@ bool LogJournal::Start(const std::string& folder, std::vector<std::string> lines
   path_ = path;
   stop_ = false;
   discard_ = false;
+  writeFailureTold_ = false;
   queued_ = 0;
   done_ = 0;
   try {
     writer_ = std::thread([this] { Run(); });
   } catch (...) {
+    startError_ = EAGAIN;
     ::unlink(path.c_str());
     ::close(std::exchange(fd_, -1));
     path_.clear();
@@ -147,11 +158,18 @@ void LogJournal::Run() {
     }
     FreeList(batch);
     // A failed write loses those lines from the journal only; the log
-    // itself and its saving on close are not touched.
-    if (empty) (void)::ftruncate(fd_, 0);
-    if (!bytes.empty()) (void)WriteAll(fd_, bytes);
-    // On the disk itself, so a power cut keeps what was written.
-    ::fdatasync(fd_);
+    // itself and its saving on close are not touched. The first failure is
+    // told, so nobody takes the journal for safe.
+    int error = 0;
+    if (empty && ::ftruncate(fd_, 0) != 0) error = errno;
+    if (!bytes.empty() && !WriteAll(fd_, bytes) && error == 0) error = errno;
+    // On the disk itself, so a power cut keeps what was written. A file
+    // that cannot be synchronised at all (EINVAL) has lost nothing.
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && error == 0) error = errno;
+    if (error != 0 && !writeFailureTold_) {
+      writeFailureTold_ = true;
+      if (onWriteFailure_) onWriteFailure_(error);
+    }
     {
       std::lock_guard guard(doneLock_);
       done_ += count;

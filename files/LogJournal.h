@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class LogJournal {
@@ -30,11 +31,21 @@ class LogJournal {
   LogJournal& operator=(const LogJournal&) = delete;
 
   // Creates this program's journal in `folder`, holding `lines` to begin
-  // with. False (and no journal) when the file cannot be created.
+  // with. False (and no journal) when the file cannot be created; StartError
+  // then gives the reason (an errno value).
   bool Start(const std::string& folder, std::vector<std::string> lines);
   bool Active() const { return fd_ >= 0; }
+  int StartError() const { return startError_; }
   // The journal's file while active, else empty.
   const std::string& Path() const { return path_; }
+  // The file this program's journal in `folder` has (or would have).
+  static std::string PathIn(const std::string& folder);
+
+  // Called on the writer thread with the errno of the first write to the
+  // file (or flush to the disk) that fails after a Start; later failures of
+  // the same journal are not told again. The journal goes on writing. Set
+  // while the journal is not active.
+  void OnWriteFailure(std::function<void(int error)> told) { onWriteFailure_ = std::move(told); }
 
   // Queues one line; written within moments. Nothing while not active.
   void Append(std::string line);
@@ -62,6 +73,9 @@ class LogJournal {
 
   int fd_ = -1;
   std::string path_;
+  int startError_ = 0;
+  std::function<void(int)> onWriteFailure_;
+  bool writeFailureTold_ = false;  // the writer's own
   std::thread writer_;
   // Entries the writer has not taken yet, newest first. The logging thread
   // pushes without a lock, so a writer that is held up holds nothing up.

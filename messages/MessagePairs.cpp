@@ -143,6 +143,9 @@ constexpr std::array kPairs = {
                 "Exit anyway?",
                 "编程器仍在运行：现在退出将中止它们，芯片不能完成。仍然退出吗？"},
     MessagePair{"Operation stopped by the exit!", "操作因退出程序而中止！"},
+    // The log journal.
+    MessagePair{"The log journal \"%s\" cannot be created: %s", "无法创建日志记录文件\"%s\"：%s"},
+    MessagePair{"The log journal \"%s\" cannot be written: %s", "无法写入日志记录文件\"%s\"：%s"},
 };
 
 }  // namespace

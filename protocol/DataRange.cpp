@@ -156,20 +156,27 @@ void UpdateChecksums(JobState& js, uint32_t first, uint32_t last) {
 
 void ShowReadChipResult(JobState& js) {
   AddRawLine(js, " ");
-  // The first length that gives at least one byte inside the buffer: the
-  // loaded file's, the read length, the chip's, one byte.
-  const uint32_t candidates[] = {js.DataLoaded ? js.FileLength : js.ReadLength, js.ReadLength,
-                                 js.ChipSizeCopy, 1};
-  uint32_t n = 1;
-  for (uint32_t c : candidates) {
+  // With data in the buffer, the range it holds: a read sets it to what it
+  // read, so the packets, the status bar and a saved project all carry the
+  // values of the image that is sent (the length of a file loaded before
+  // the read says nothing about it). Summed from address 0, as every chip
+  // value is; a range beyond the buffer is clamped to it.
+  const uint64_t range =
+      js.DataEnd >= js.DataStart ? std::min<uint64_t>(uint64_t{js.DataEnd} - js.DataStart + 1, kDataBufferSize) : 0;
+  // Else the first length that gives at least one byte inside the buffer:
+  // the read length, the chip's, one byte.
+  const uint64_t candidates[] = {js.DataLoaded ? range : js.ReadLength, js.ReadLength, js.ChipSizeCopy, 1};
+  uint64_t n = 1;
+  for (uint64_t c : candidates) {
     if (c >= 1 && c <= kDataBufferSize) {
       n = c;
       break;
     }
   }
-  uint32_t last = n - 1;
+  const uint32_t last = static_cast<uint32_t>(n - 1);
   AddInfoLine(js, msg::Fmt("Read Data End Address : 0x%0.8x.", last));
   SumRange(js, 0, last);
+  ShowChecksumPanels(js);
   AddInfoLine(js, msg::Fmt("Read Chip ACC32 CheckSum  = 0x%0.8x.", js.ChipSum32));
   AddInfoLine(js, msg::Fmt("Read Chip CRC32 CheckSum  = 0x%0.8x.", js.ChipCRC32));
   AddRawLine(js, "");

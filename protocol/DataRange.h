@@ -41,7 +41,8 @@ void UpdateChecksums(JobState& js, uint32_t first, uint32_t last);
 // Status bar panels 0 (file) and 1 (chip) in the kind the operator chose.
 void ShowChecksumPanels(JobState& js);
 
-// Checksums of data read back from a chip, from address 0.
+// Checksums of data read back from a chip: the range the buffer holds,
+// from address 0, logged and in the status bar.
 void ShowReadChipResult(JobState& js);
 
 // Image of a part with 528-byte pages: page data to p * 512, spare bytes

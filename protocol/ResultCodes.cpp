@@ -1,4 +1,6 @@
 #include <array>
+#include <string>
+#include <utility>
 
 #include "messages/Format.h"
 #include "messages/Messages.h"
@@ -29,7 +31,7 @@ constexpr std::array kNamedCodes = {
     NamedCode{0x60, msg::Text("Initialize interface error!")},
 };
 
-// Shows the slot's waiting texts one by one, each box before its log line.
+// Shows the slot's waiting texts one by one; their lines are logged already.
 // Runs from the event loop; a code that arrives while a box is open (the
 // box's own loop runs receive events) joins the queue instead of opening a
 // second box for the slot.
@@ -38,7 +40,6 @@ void ShowQueuedResults(JobState& js, int slot) {
   while (!queue.empty()) {
     std::string text = queue.front();
     if (js.LogMemo) js.LogMemo->ShowErrorMessage(text);
-    LogSlotMessage(js, text, slot);
     queue.pop_front();
   }
 }
@@ -54,8 +55,13 @@ std::string ResultCodeText(int code) {
 
 void ShowResultCode(JobState& js, int code, int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
+  // Logged (and so journalled) when it happens, not when the operator has
+  // closed the box: boxes of many slots may stand for a while, or never be
+  // closed at all before the program ends.
+  std::string text = ResultCodeText(code);
+  LogSlotMessage(js, text, slot);
   auto& queue = js.SlotResultBoxes[slot];
-  queue.push_back(ResultCodeText(code));
+  queue.push_back(std::move(text));
   if (queue.size() > 1) return;  // the slot's box is open or already posted
   if (js.LogMemo) {
     js.LogMemo->Post([&js, slot] { ShowQueuedResults(js, slot); });

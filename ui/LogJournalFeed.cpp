@@ -1,6 +1,7 @@
 // The message log's journal: kept in step with the log and with the log
 // settings while the program runs, and a journal an earlier run left behind
 // saved as a log file at start-up.
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,8 +49,25 @@ void TQZProgrammer::StartLogJournal() {
   connect(InfoMemo->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int) {
     if (removed > 0 && journal_->Active()) journal_->Restart(LogLines());
   });
+  // Told by the journal's writer thread; logged on this one.
+  journal_->OnWriteFailure([this](int error) {
+    QMetaObject::invokeMethod(this, [this, error] { TellJournalWriteFailure(error); }, Qt::QueuedConnection);
+  });
   journalFollowsLog_ = true;
   FollowLogConfig();
+  // The operator must not take the day for safe on the disk.
+  if (journalFailed_) ShowMessage(JournalStartFailureText());
+}
+
+std::string TQZProgrammer::JournalStartFailureText() const {
+  return msg::FmtV(msg::Tr("The log journal \"%s\" cannot be created: %s"),
+                   LogJournal::PathIn(LogJournalFolder()).c_str(), std::strerror(journal_->StartError()));
+}
+
+void TQZProgrammer::TellJournalWriteFailure(int error) {
+  if (!journalFollowsLog_) return;  // the log is closed already
+  AddInfoLine(msg::FmtV(msg::Tr("The log journal \"%s\" cannot be written: %s"),
+                        LogJournal::PathIn(LogJournalFolder()).c_str(), std::strerror(error)));
 }
 
 void TQZProgrammer::FollowLogConfig() {
@@ -62,8 +80,9 @@ void TQZProgrammer::FollowLogConfig() {
   }
   if (journal_->Active() || journalFailed_) return;
   // Not tried again for every line: a folder that takes no file now is tried
-  // once more when the log is switched on again.
+  // once more when the log is switched on again. Each failed try is told once.
   journalFailed_ = !journal_->Start(LogJournalFolder(), LogLines());
+  if (journalFailed_) AddInfoLine(JournalStartFailureText());
 }
 
 void TQZProgrammer::JournalBlocksFrom(int firstBlock) {

@@ -424,6 +424,10 @@ class TQZProgrammer : public QMainWindow, public IView {
   void JournalBlocksFrom(int firstBlock);
   // At close: the journal goes once the log is saved, else it stays.
   void EndLogJournal(bool logSaved);
+  // Why no journal could be created, with its file, for the log and a box.
+  std::string JournalStartFailureText() const;
+  // A write to the journal has failed (told once per journal, on this thread).
+  void TellJournalWriteFailure(int error);
   std::unique_ptr<LogJournal> journal_;
   bool journalFollowsLog_ = false;  // from the log folder step of FormShow on
   bool journalFailed_ = false;      // no journal could be created

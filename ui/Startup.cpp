@@ -79,7 +79,7 @@ void TQZProgrammer::FormShow() {
     // chip name runs the chip-change handler, before the chip defaults.
     if (msg::IsEnglishBuild()) SetEnglishCaptions();
 
-    // 8. The log folder; a failure shows up when the log is saved.
+    // 8. The log folder; a failure is told when its journal cannot start.
     if (!fs::is_directory(kLogFolderName, ec))
       fs::create_directory(fs::path(js.AppDir) / kLogFolderName, ec);
     // The log of a run that ended without closing becomes a log file; this

@@ -3,22 +3,31 @@
 // the log lines, the boxes and the first command each unit gets.
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <initializer_list>
+#include <numeric>
+#include <random>
 
 #include "FirmwareImageWriter.h"
 #include "catalogue/ChipCatalogue.h"
+#include "files/ProjectFile.h"
 #include "messages/Format.h"
 #include "protocol/ChipParamBlock.h"
 #include "protocol/Frames.h"
 #include "protocol/SlotOperations.h"
+#include "support/AnswerPackets.h"
 #include "support/RecordingPort.h"
 #include "ui/Gauge.h"
 #include "ui/RdSetForm.h"
@@ -552,6 +561,77 @@ TEST_F(Commands, ReadOfTheLargerFamiliesTakesTheWholeChip) {
     EXPECT_EQ(Js().SlotBlockTotal[0], c.totalKB);
     Js().SlotBusy[0] = 0;
     Js().SlotOp[0] = kOpIdle;
+  }
+}
+
+// A whole-chip read after a smaller file: the check values the next commands
+// carry, the status bar and a saved project are those of the whole chip read,
+// computed here apart from the program.
+TEST_F(Commands, AWholeChipReadGivesTheNextCommandsTheValuesOfTheWholeChip) {
+  TQZProgrammer& w = Ready({0, 1});
+  Chip(0x10, 1024);  // 1 MB SPI flash, read by the stream
+  Js().LargeImage = 1;
+  std::mt19937 random(21);
+  std::string file(64 * 1024, '\0');
+  for (char& c : file) c = static_cast<char>(random() % 255);
+  const std::string path = (dir_ / "small.bin").string();
+  std::ofstream(path, std::ios::binary) << file;
+  w.FileDialogHook = [path](const TFileDialogSpec&, bool) { return path; };
+  w.FileOpenBtnClick();
+  ASSERT_EQ(Js().DataEnd, 0xFFFFu);
+
+  WithDialog<TRdSetForm>(
+      w.RdSetForm(),
+      [](TRdSetForm& d) {
+        d.RadioBtnRCP->setChecked(true);  // "Read data using chip flash Size"
+        d.BitBtn1->click();
+      },
+      [&] { w.SpeedButtonRDClick(); });
+  ASSERT_EQ(Sent(0).size(), 1u);
+  ASSERT_EQ(Sent(0)[0].Command(), 154);
+  std::vector<uint8_t> chip(1024 * 1024);
+  for (auto& b : chip) b = static_cast<uint8_t>(random() % 255);
+  const std::vector<uint8_t> acceptance = FrameOf(AnswerPacket(154, StatusPayload(0)));
+  w.SPxCommReceiveData(acceptance.data(), static_cast<uint16_t>(acceptance.size()), 0);
+  for (size_t at = 0; at < chip.size(); at += 2048) w.SPxCommReceiveData(chip.data() + at, 2048, 0);
+  ASSERT_EQ(Js().ReadStreaming, 0);
+  ASSERT_TRUE(std::equal(chip.begin(), chip.end(), Js().DataBuffer.get()));
+
+  const uint32_t sum = std::accumulate(chip.begin(), chip.end(), 0u);
+  const uint32_t crc = static_cast<uint32_t>(crc32_z(0, chip.data(), chip.size()));
+  uint16_t crc16 = 0;
+  for (uint8_t b : chip) crc16 = static_cast<uint16_t>((crc16 >> 1) ^ b ^ ((crc16 & 1) ? 0x4A12 : 0));
+  EXPECT_EQ(w.StatusPanels[1]->text().toStdString(), msg::Fmt("Chip CRC32 : 0x%0.8x", crc));
+  const ProjectChip project = ProjectChipOf(Js());
+  EXPECT_EQ(project.ChipSum32, sum);
+  EXPECT_EQ(project.DataSum16, static_cast<uint16_t>(sum));
+  EXPECT_EQ(project.DataCRC16, crc16);
+
+  // The first packet of each carries the chip parameters (Auto's erase).
+  w.EnEraseChk->setChecked(true);
+  const Handler commands[] = {&TQZProgrammer::SpdBtnAutoPClick, &TQZProgrammer::SpdBtnProgClick,
+                              &TQZProgrammer::SpdBtnVerifyClick};
+  for (Handler command : commands) {
+    for (int s = 0; s < 2; ++s) {
+      Js().SlotBusy[s] = 0;
+      Js().SlotOp[s] = kOpIdle;
+      Js().SlotDownloading[s] = 0;
+      ports[s].sent.clear();
+    }
+    (w.*command)();
+    for (int s = 0; s < 2; ++s) {
+      SCOPED_TRACE(s + 1);
+      const std::vector<Packet> sent = Sent(s);
+      ASSERT_FALSE(sent.empty());
+      const std::vector<uint8_t>& p = sent[0].bytes;
+      ASSERT_GE(p.size(), 8u + 48u);
+      const auto le16 = [&](size_t at) { return static_cast<uint32_t>(p[8 + at] | p[8 + at + 1] << 8); };
+      EXPECT_EQ(le16(16) | le16(18) << 16, chip.size());  // ChipSize
+      EXPECT_EQ(le16(20), 1024u);                          // DataSizeKB
+      EXPECT_EQ(le16(26), crc16);                          // DataCRC16
+      EXPECT_EQ(le16(28), sum & 0xFFFF);                   // DataSum16
+      EXPECT_EQ(le16(44) | le16(46) << 16, sum);           // ChipSum32
+    }
   }
 }
 

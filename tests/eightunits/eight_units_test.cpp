@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <zlib.h>
+
+#include <numeric>
+#include <random>
 #include <set>
 
 #include "EightUnits.h"
@@ -509,6 +513,55 @@ TEST_F(EightUnitCommands, AWholeChipReadAfterASmallFileReadsAndSavesTheWholeChip
   EXPECT_TRUE(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}) == chip);
 }
 
+// The main road: a master chip read whole after a smaller file, then copied
+// to the gang. The check values shown and sent are those of the whole chip,
+// so every copy verifies.
+TEST_F(EightUnitCommands, AMasterChipReadWholeIsCopiedToTheGangAndEveryCopyVerifies) {
+  constexpr int kUnits = 4;
+  TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(kUnits));
+  ChooseChip("W25x80xx");  // 1 MB, read and programmed by the stream
+  LoadImage(64 * 1024, 14);
+  std::vector<uint8_t> chip(1024 * 1024);
+  std::mt19937 random(15);
+  for (auto& b : chip) b = static_cast<uint8_t>(random());
+  units[0]->Change([&](unitsim::SimUnit& u) { u.Chip().Write(0, chip.data(), chip.size()); });
+  WithDialog<TRdSetForm>(
+      w.RdSetForm(),
+      [](TRdSetForm& d) {
+        d.RadioBtnRCP->setChecked(true);  // "Read data using chip flash Size"
+        d.BitBtn1->click();
+      },
+      [&] { w.SpeedButtonRDClick(); });
+  ASSERT_TRUE(WaitIdle(30000));
+  ASSERT_EQ(Buffer(chip.size()), chip);
+
+  // The whole chip's values, computed apart from the program.
+  const uint32_t sum = std::accumulate(chip.begin(), chip.end(), 0u);
+  const uint32_t crc = static_cast<uint32_t>(crc32_z(0, chip.data(), chip.size()));
+  EXPECT_EQ(Js().ChipSum32, sum);
+  EXPECT_EQ(Js().DataSum16, static_cast<uint16_t>(sum));
+  EXPECT_EQ(Js().ChipCRC32, crc);
+  EXPECT_EQ(w.StatusPanels[1]->text().toStdString(), msg::Fmt("Chip CRC32 : 0x%0.8x", crc));
+  EXPECT_EQ(CountLogged(msg::Fmt("Read Chip CRC32 CheckSum  = 0x%0.8x.", crc)), 1);
+
+  boxes.clear();
+  MarkLog();
+  w.SpdBtnAutoPClick();
+  ASSERT_TRUE(WaitIdle(60000));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Js().OkCount, kUnits);
+  for (int s = 0; s < kUnits; ++s) {
+    SCOPED_TRACE(s + 1);
+    EXPECT_EQ(CountLogged(Unit(s) + "Operation Success!"), 1);
+    EXPECT_EQ(ChipOf(s, chip.size()), chip);
+  }
+  MarkLog();
+  w.SpdBtnVerifyClick();
+  ASSERT_TRUE(WaitIdle(30000));
+  EXPECT_TRUE(boxes.empty());
+  for (int s = 0; s < kUnits; ++s) EXPECT_EQ(CountLogged(Unit(s) + "Operation Success!"), 1) << s + 1;
+}
+
 TEST_F(EightUnitCommands, ReadIdAndAddressWrite) {
   TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(2));
   ChooseChip("GD25xQ40x");
@@ -588,9 +641,19 @@ TEST_F(EightUnitCommands, VerifyTellsErasedChipsFromProgrammedOnes) {
   w.SpdBtnEraseClick();
   ASSERT_TRUE(WaitIdle(20000));
   MarkLog();
+  // A unit's line is in the log before its box opens: when the n-th box
+  // opens, n units' lines are there at least.
+  std::vector<int> shortOfBoxes;
+  w.MessageBoxHook = [&](const std::string& text) {
+    boxes.push_back(text);
+    int logged = 0;
+    for (int s = 0; s < kSlotCount; ++s) logged += CountLogged(Unit(s) + text);
+    if (logged < static_cast<int>(boxes.size())) shortOfBoxes.push_back(static_cast<int>(boxes.size()));
+  };
   w.SpdBtnVerifyClick();
   ASSERT_TRUE(WaitIdle(20000));
   EXPECT_EQ(boxes, Strings(kSlotCount, "Data verify error!"));
+  EXPECT_TRUE(shortOfBoxes.empty()) << "box " << shortOfBoxes.front() << " opened before its line";
   for (int s = 0; s < kSlotCount; ++s) {
     SCOPED_TRACE(s + 1);
     EXPECT_TRUE(Logged(Unit(s) + "Data verify error!"));

@@ -284,33 +284,53 @@ TEST_F(Load, SaveWritesTheRangeFromAddressZero) {
   EXPECT_EQ(view_.boxes.back(), "Write File Data Error!");
 }
 
-TEST_F(Load, ReadChipResultStaysInsideTheBuffer) {
+// The values of a read are those of the range the buffer holds, whatever
+// file was loaded before; with no range, a length inside the buffer.
+TEST_F(Load, ReadChipResultSumsTheRangeTheBufferHolds) {
   struct Case {
     const char* name;
     uint8_t dataLoaded;
-    uint32_t fileLength, readLength, chipSizeCopy, expectedLength;
+    uint32_t dataStart, dataEnd, readLength, chipSizeCopy, expectedLength;
   };
   const Case cases[] = {
-      {"ReadLengthWithoutData", 0, 0, 0x100, 0x400, 0x100},
-      {"FileLengthWithData", 1, 0x200, 0x100, 0x400, 0x200},
-      {"NoFileLengthFallsBackToReadLength", 1, 0, 0x100, 0x400, 0x100},
-      {"TooLongFallsBackToChipSize", 0, 0, 0xFFFFFFFF, 0x400, 0x400},
-      {"NothingKnownIsOneByte", 0, 0, 0, 0, 1},
+      {"TheRangeNotTheEarlierFile", 1, 0, 0x3FF, 0x400, 0x400, 0x400},
+      {"ARangeIsSummedFromAddressZero", 1, 0x100, 0x2FF, 0x400, 0x400, 0x200},
+      {"ARangeBeyondTheBufferIsClamped", 1, 0, 0xFFFFFFFF, 0x400, 0x400, kDataBufferSize},
+      {"WithoutDataTheReadLength", 0, 0, 0x3FF, 0x100, 0x400, 0x100},
+      {"NoRangeFallsBackToTheReadLength", 1, 1, 0, 0x100, 0x400, 0x100},
+      {"TooLongFallsBackToChipSize", 0, 1, 0, 0xFFFFFFFF, 0x400, 0x400},
+      {"NothingKnownIsOneByte", 1, 1, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     for (int i = 0; i < 0x400; ++i) js_->DataBuffer[i] = static_cast<uint8_t>(i);
+    // A smaller file was loaded before the read.
     js_->DataLoaded = c.dataLoaded;
-    js_->FileLength = c.fileLength;
+    js_->FileLength = 0x80;
+    js_->FileCRC32 = 0x12345678;
+    js_->DataStart = c.dataStart;
+    js_->DataEnd = c.dataEnd;
     js_->ReadLength = c.readLength;
     js_->ChipSizeCopy = c.chipSizeCopy;
     ShowReadChipResult(*js_);
+    const uint32_t sum = Sum32(Buf(), c.expectedLength);
     EXPECT_TRUE(HasLog(msg::Fmt("Read Data End Address : 0x%0.8x.", c.expectedLength - 1)));
     EXPECT_EQ(js_->ChipCRC32, Crc32(Buf(), c.expectedLength));
-    EXPECT_TRUE(HasLog("Read Chip ACC32 CheckSum  = " + Hex8(Sum32(Buf(), c.expectedLength)) + "."));
-    EXPECT_EQ(view_.panels[1], "");  // the status bar is left alone
+    EXPECT_EQ(js_->ChipSum32, sum);
+    EXPECT_EQ(js_->DataSum16, static_cast<uint16_t>(sum));
+    EXPECT_EQ(js_->DataCRC16, PacketCrc(Buf(), c.expectedLength));
+    EXPECT_TRUE(HasLog("Read Chip ACC32 CheckSum  = " + Hex8(sum) + "."));
+    EXPECT_TRUE(HasLog("Read Chip CRC32 CheckSum  = " + Hex8(js_->ChipCRC32) + "."));
+    // The status bar shows them beside the file's values.
+    EXPECT_EQ(view_.panels[0], "File CRC32 : 0x12345678");
+    EXPECT_EQ(view_.panels[1], "Chip CRC32 : " + Hex8(js_->ChipCRC32));
   }
+  js_->ChecksumKind = 0;
+  js_->LoadSum = 0x55;
+  ShowReadChipResult(*js_);
+  EXPECT_EQ(view_.panels[0], "File ACC32 : 0x00000055");
+  EXPECT_EQ(view_.panels[1], "Chip ACC32 : " + Hex8(js_->ChipSum32));
 }
 
 TEST_F(Load, RangeBeyondTheBufferIsClamped) {

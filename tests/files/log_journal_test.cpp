@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,4 +157,59 @@ TEST_F(LogJournalTest, RecoveryLeavesARunningJournalAloneAndNamesBySecond) {
   EXPECT_EQ(Files(".jnl"), std::vector<fs::path>{fs::path(running.Path())});
   running.Flush();
   EXPECT_EQ(ReadTestFile(running.Path()), "still running\r\n");
+}
+
+// A journal that cannot be kept says why: a folder that is a file, and a
+// file that takes no more bytes (a full disk, here the full device behind
+// the name the journal creates).
+TEST_F(LogJournalTest, AJournalThatCannotBeCreatedGivesTheReason) {
+  const fs::path notAFolder = dir_ / "Log";
+  std::ofstream(notAFolder) << "a file";
+  LogJournal journal;
+  bool told = false;
+  journal.OnWriteFailure([&](int) { told = true; });
+  EXPECT_FALSE(journal.Start(notAFolder.string(), kLines));
+  EXPECT_FALSE(journal.Active());
+  EXPECT_EQ(journal.StartError(), ENOTDIR);
+  EXPECT_EQ(LogJournal::PathIn(notAFolder.string()),
+            (notAFolder / ("Journal_" + std::to_string(::getpid()) + ".jnl")).string());
+  EXPECT_FALSE(told);
+
+  ASSERT_TRUE(journal.Start(dir_.string(), kLines));
+  EXPECT_EQ(journal.StartError(), 0);
+}
+
+TEST_F(LogJournalTest, AWriteThatFailsIsToldOnceAndTheJournalGoesOn) {
+  fs::create_symlink("/dev/full", dir_ / ("Journal_" + std::to_string(::getpid()) + ".new"));
+  std::mutex lock;
+  std::vector<int> told;
+  LogJournal journal;
+  journal.OnWriteFailure([&](int error) {
+    std::lock_guard guard(lock);
+    told.push_back(error);
+  });
+  ASSERT_TRUE(journal.Start(dir_.string(), kLines));
+  journal.Flush();
+  for (int i = 0; i < 50; ++i) {
+    journal.Append("line " + std::to_string(i));
+    if (i % 10 == 0) journal.Flush();
+  }
+  journal.Restart({"after a clear"});
+  journal.Flush();
+  EXPECT_TRUE(journal.Active());
+  {
+    std::lock_guard guard(lock);
+    EXPECT_EQ(told, std::vector<int>{ENOSPC});
+  }
+  journal.Discard();
+  EXPECT_TRUE(Files(".jnl").empty());
+  EXPECT_TRUE(fs::exists("/dev/full"));
+
+  // A journal started afresh tells its own first failure.
+  fs::create_symlink("/dev/full", dir_ / ("Journal_" + std::to_string(::getpid()) + ".new"));
+  ASSERT_TRUE(journal.Start(dir_.string(), {"again"}));
+  journal.Flush();
+  journal.Discard();
+  std::lock_guard guard(lock);
+  EXPECT_EQ(told, (std::vector<int>{ENOSPC, ENOSPC}));
 }

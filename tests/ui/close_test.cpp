@@ -87,8 +87,9 @@ TEST_F(CloseTest, UnwritableLogFolderIsReportedAndTheWindowStillCloses) {
   std::ofstream("Log") << "a file where the folder should be";
   TQZProgrammer& w = WindowWithLog(8);
   EXPECT_TRUE(w.close());
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1], "Write Log File error!");
+  // The start-up's boxes: the journal that cannot be kept, the firmware.
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], "Write Log File error!");
 }
 
 TEST_F(CloseTest, LogDisabledWritesNothing) {

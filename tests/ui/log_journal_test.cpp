@@ -2,7 +2,9 @@
 // in the Log folder, and a journal left behind saved as a log file at start.
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -138,4 +140,88 @@ TEST_F(LogJournalWindowTest, ALogThatCannotBeSavedOnCloseStaysForTheNextStart) {
   ASSERT_FALSE(journal.empty());
   ASSERT_TRUE(w.close());
   EXPECT_EQ(FileBytes(journal), LogBytes(w.LogLines()));
+}
+
+namespace {
+
+std::string JournalName() { return "Journal_" + std::to_string(::getpid()); }
+
+// Runs the event loop until `done` holds, for at most `limit`.
+template <typename Done>
+bool EventsUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+// A "Log" that is a file: the start-up says once, in the log and in a box,
+// which journal cannot be kept and why; the program works on and its close
+// handles the log as ever.
+TEST_F(LogJournalWindowTest, AJournalThatCannotBeCreatedIsToldOnceAtStartUp) {
+  std::ofstream(dir_ / "Log") << "not a folder";
+  const std::string said =
+      "The log journal \"" + (dir_ / "Log" / (JournalName() + ".jnl")).string() + "\" cannot be created: Not a directory";
+  TQZProgrammer& w = ShownWindow();
+  std::vector<std::string> texts = LogTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), said), 1);
+  // Start-up went on to its end.
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "3.3V Interface is selected!"), texts.end());
+
+  for (int i = 0; i < 20; ++i) AddInfoLine(Js(), "line " + std::to_string(i));
+  texts = LogTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1);
+  EXPECT_EQ(texts.back(), "line 19");
+
+  // Switched off and on, the log tries again and says so again, without a box.
+  TLogCfgForm& form = w.LogCfgForm();
+  form.CheckBoxLog->click();
+  form.CheckBoxLog->click();
+  ASSERT_TRUE(w.LogCfg.LogEnabled);
+  texts = LogTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 2);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), said), 1);
+
+  // The close saves the log as without a journal: here it cannot.
+  boxes.clear();
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Write Log File error!"});
+}
+
+// A journal whose writes fail later (a full disk): told once in the log,
+// no box; the program logs on and the close saves the log file as ever.
+TEST_F(LogJournalWindowTest, AJournalWriteThatFailsIsToldOnceWithoutABox) {
+  fs::create_directory(dir_ / "Log");
+  fs::create_symlink("/dev/full", dir_ / "Log" / (JournalName() + ".new"));
+  const std::string said = "The log journal \"" + (dir_ / "Log" / (JournalName() + ".jnl")).string() +
+                           "\" cannot be written: No space left on device";
+  const auto toldTimes = [&] {
+    const std::vector<std::string> texts = LogTexts();
+    return std::count(texts.begin(), texts.end(), said);
+  };
+  TQZProgrammer& w = ShownWindow();
+  ASSERT_TRUE(EventsUntil([&] { return toldTimes() > 0; }));
+  for (int i = 0; i < 50; ++i) {
+    AddInfoLine(Js(), "line " + std::to_string(i));
+    QCoreApplication::processEvents();
+  }
+  // Lets whatever the writer might tell meanwhile come in.
+  EventsUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(toldTimes(), 1);
+  const auto aboutTheJournal = [](const std::string& box) { return box.find("journal") != std::string::npos; };
+  EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), aboutTheJournal));
+
+  boxes.clear();
+  ASSERT_TRUE(w.close());
+  EXPECT_TRUE(boxes.empty());
+  const auto logs = LogFolder(".log");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(FileBytes(logs[0]), LogBytes(w.LogLines()));
+  EXPECT_TRUE(LogFolder(".jnl").empty());
 }
