@@ -138,6 +138,9 @@ constexpr std::array kPairs = {
     MessagePair{"Command error!", "命令执行错误"},
     MessagePair{"Initialize interface error!", "接口错误或芯片未连接！"},
     MessagePair{"Operation Failed,Error Code: 0%d", "操作失败！错误代码: 0%d"},
+    MessagePair{"File \"%s\" holds no data for the chip!", "文件\"%s\"中没有该芯片的数据！"},
+    MessagePair{"%llu bytes of the file lie beyond the chip's end address 0x%0.6x and were left out!",
+                "文件中有%llu字节位于芯片末地址0x%0.6x之后，已被舍去！"},
 };
 
 }  // namespace
