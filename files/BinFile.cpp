@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kChunk = 0x10000;
 }
 
-ReadOutcome ReadBinFile(JobState& js, const std::string& fileName, uint32_t& lastIndex) {
+ReadOutcome ReadBinFile(const std::string& fileName, StagedImage& image, uint32_t& lastIndex) {
   std::error_code ec;
   uint64_t size = std::filesystem::file_size(fileName, ec);
   std::FILE* f = ec ? nullptr : std::fopen(fileName.c_str(), "rb");
@@ -22,8 +22,9 @@ ReadOutcome ReadBinFile(JobState& js, const std::string& fileName, uint32_t& las
   uint64_t room = std::min<uint64_t>(uint64_t{lastIndex} + 1, kDataBufferSize);
   uint64_t toRead = std::min(size, room);
 
-  uint8_t* out = js.DataBuffer.get();
-  uint32_t sum = js.LoadSum;
+  image.LeftOut = size - toRead;
+  uint8_t* out = toRead ? image.Append(0, static_cast<size_t>(toRead)) : nullptr;
+  uint32_t sum = image.LoadSum;
   uint64_t pos = 0;
   ReadOutcome outcome;
   while (pos < toRead) {
@@ -37,7 +38,7 @@ ReadOutcome ReadBinFile(JobState& js, const std::string& fileName, uint32_t& las
     }
   }
   std::fclose(f);
-  js.LoadSum = sum;
+  image.LoadSum = sum;
   if (outcome.Ok()) lastIndex = static_cast<uint32_t>(toRead - 1);
   return outcome;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "messages/Messages.h"
+#include "protocol/JobState.h"
 
 std::string_view HexLineResultText(int result) {
   switch (result) {
@@ -18,6 +21,12 @@ std::string_view HexLineResultText(int result) {
     case kHexNotHexDigit: return msg::Text("character that is not a hex digit");
     default: return msg::Text("bad record");
   }
+}
+
+void ReserveForHexText(StagedImage& image, const std::string& fileName) {
+  std::error_code ec;
+  const uint64_t fileSize = std::filesystem::file_size(fileName, ec);
+  if (!ec) image.Reserve(static_cast<size_t>(std::min<uint64_t>(fileSize / 2, kDataBufferSize)));
 }
 
 DataFileKind DataFileKindFor(std::string_view path) {

@@ -2,18 +2,19 @@
 // The data files: raw binary, Intel HEX and TI-TXT readers, the raw binary
 // writer, and the choice of reader by file extension.
 //
-// The readers store straight into the target buffer and add every byte they
-// store to js.LoadSum. Every record is checked whole, and against the end of
-// the buffer, before anything of it is stored or the file range moves; the
-// first bad record stops the reading and is reported with its line.
+// The readers store into a StagedImage, not into DataBuffer, and add every
+// byte they store to its LoadSum; the caller copies it into the buffer only
+// when the whole file was read. Every record is checked whole, and against
+// the end of the data buffer, before anything of it is stored or the file
+// range moves; the first bad record stops the reading and is reported with
+// its line.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "files/HexDigits.h"
-
-struct JobState;
+#include "files/StagedImage.h"
 
 enum class ReadStatus {
   Ok,
@@ -47,27 +48,30 @@ std::string_view HexLineResultText(int result);
 
 // Reads raw bytes from index 0. lastIndex: in, the highest index that may be
 // filled; out, the last index filled (size - 1: 0xFFFFFFFF for an empty file,
-// which is an empty range).
-ReadOutcome ReadBinFile(JobState& js, const std::string& fileName, uint32_t& lastIndex);
+// which is an empty range). The bytes past lastIndex are counted in LeftOut.
+ReadOutcome ReadBinFile(const std::string& fileName, StagedImage& image, uint32_t& lastIndex);
 
-// Reads an Intel HEX file into buffer; js.FileStartAddr := the lowest address
-// stored, highest := the highest (0xFFFFFFFF and 0 when nothing was stored).
-ReadOutcome ReadHexFile(JobState& js, const std::string& fileName, std::span<uint8_t> buffer,
+// Reads an Intel HEX file; lowest := the lowest address stored, highest :=
+// the highest (0xFFFFFFFF and 0 when nothing was stored).
+ReadOutcome ReadHexFile(const std::string& fileName, StagedImage& image, uint32_t& lowest,
                         uint32_t& highest);
 
 // One HEX record (a line without its line end). base, lowest and highest
-// carry over between lines; loadSum receives the bytes stored.
-int ParseHexLine(std::string_view line, std::span<uint8_t> buffer, uint32_t& base,
-                 uint32_t offset, uint32_t& lowest, uint32_t& highest, uint32_t& loadSum);
+// carry over between lines.
+int ParseHexLine(std::string_view line, StagedImage& image, uint32_t& base, uint32_t offset,
+                 uint32_t& lowest, uint32_t& highest);
 
-// Reads a TI-TXT file into buffer. start := the lowest "@" address; end is
-// always 0xFFFF.
-ReadOutcome ReadTxtFile(JobState& js, const std::string& fileName, std::span<uint8_t> buffer,
-                        uint32_t& start, uint32_t& end);
+// Reads a TI-TXT file. start := the lowest "@" address; end is always 0xFFFF.
+ReadOutcome ReadTxtFile(const std::string& fileName, StagedImage& image, uint32_t& start,
+                        uint32_t& end);
 
 // Writes source bytes 0 to lastIndex (lastIndex + 1 bytes); false when the
 // file cannot be written or lastIndex lies outside source.
 bool WriteBinFile(std::span<const uint8_t> source, const std::string& fileName, uint32_t lastIndex);
+
+// Room in image for the data of a text file of hex digits: two characters a
+// byte, so never more than half the file (up to the data buffer's size).
+void ReserveForHexText(StagedImage& image, const std::string& fileName);
 
 enum class DataFileKind { Hex, Txt, Bin };
 

@@ -1,7 +1,6 @@
 #include "files/DataLoad.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 
 #include "messages/Format.h"
@@ -36,18 +35,15 @@ std::string FileNameOf(const std::string& path) {
 
 bool ChipChosenForLoad(const JobState& js) { return js.ChipSelected != 0 && js.ChipSizeCopy != 0; }
 
-ReadOutcome LoadDataFile(JobState& js, const std::string& path) {
-  js.FileStartAddr = 0;
-  js.FileEndAddr = std::min(js.ChipSizeCopy, kDataBufferSize) - 1;
-  js.LoadSum = 0;
-  SetDefaultDataRange(js);
-  std::span<uint8_t> buffer(js.DataBuffer.get(), kDataBufferSize);
+DataFileRead LoadDataFile(const JobState& js, const std::string& path) {
+  DataFileRead file;
+  file.end = std::min(js.ChipSizeCopy, kDataBufferSize) - 1;
   switch (DataFileKindFor(path)) {
-    case DataFileKind::Hex: return ReadHexFile(js, path, buffer, js.FileEndAddr);
-    case DataFileKind::Txt: return ReadTxtFile(js, path, buffer, js.FileStartAddr, js.FileEndAddr);
-    case DataFileKind::Bin: break;
+    case DataFileKind::Hex: file.outcome = ReadHexFile(path, file.image, file.start, file.end); break;
+    case DataFileKind::Txt: file.outcome = ReadTxtFile(path, file.image, file.start, file.end); break;
+    case DataFileKind::Bin: file.outcome = ReadBinFile(path, file.image, file.end); break;
   }
-  return ReadBinFile(js, path, js.FileEndAddr);
+  return file;
 }
 
 bool OpenDataFile(JobState& js, const std::string& path) {
@@ -56,16 +52,26 @@ bool OpenDataFile(JobState& js, const std::string& path) {
     return false;
   }
   if (RefuseImageOrChipChange(js)) return false;
-  std::memset(js.DataBuffer.get(), 0xFF, kDataBufferSize);
-  // The erased buffer no longer holds a loaded image until the read is good.
-  js.DataLoaded = 0;
   AddInfoLine(js, msg::Fmt("Load object file : %s", path.c_str()));
 
-  ReadOutcome outcome = LoadDataFile(js, path);
-  if (!outcome.Ok()) {
-    Refuse(js, RefusalText(outcome));
+  // Read whole before the buffer is touched: a refused file leaves the image
+  // loaded before, and everything shown of it, as it was.
+  const DataFileRead file = LoadDataFile(js, path);
+  if (!file.outcome.Ok()) {
+    Refuse(js, RefusalText(file.outcome));
     return false;
   }
+  const uint32_t chipEnd = std::min(js.ChipSizeCopy, kDataBufferSize);
+  if (file.image.BytesBelow(chipEnd) == 0) {
+    Refuse(js, msg::FmtV(msg::Tr("File \"%s\" holds no data for the chip!"), path.c_str()));
+    return false;
+  }
+
+  file.image.WriteInto({js.DataBuffer.get(), kDataBufferSize}, 0xFF);
+  js.FileStartAddr = file.start;
+  js.FileEndAddr = file.end;
+  js.LoadSum = file.image.LoadSum;
+  SetDefaultDataRange(js);
   js.DataLoaded = 1;
   js.DataFileName = FileNameOf(path);
   js.FileLength = js.FileEndAddr + 1;
@@ -76,11 +82,20 @@ bool OpenDataFile(JobState& js, const std::string& path) {
   AddInfoLine(js, msg::FmtV(msg::Tr("File End Address   = 0x%0.6x."), js.FileEndAddr));
   AddInfoLine(js, msg::Fmt("File ACC32 CheckSum  = 0x%0.8x.", js.LoadSum));
   AddInfoLine(js, msg::Fmt("File CRC32 CheckSum  = 0x%0.8x.", js.FileCRC32));
+  // The range ends with the chip: what lies beyond is not programmed.
+  const uint64_t beyond = file.image.BytesFrom(chipEnd) + file.image.LeftOut;
+  std::string beyondText;
+  if (beyond != 0) {
+    beyondText = msg::FmtV(msg::Tr("%llu bytes of the file lie beyond the chip's end address 0x%0.6x and were left out!"),
+                           static_cast<unsigned long long>(beyond), chipEnd - 1);
+    AddInfoLine(js, beyondText);
+  }
   if (IsPagedFlash(js.ChipFamily)) {
     CompactPagedImage(js);
   } else {
     TakeImageRange(js);
   }
+  if (!beyondText.empty() && js.LogMemo) js.LogMemo->ShowMessage(beyondText);
   return true;
 }
 

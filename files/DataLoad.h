@@ -10,15 +10,28 @@ struct JobState;
 // A load needs a chosen chip: its size bounds the file range.
 bool ChipChosenForLoad(const JobState& js);
 
-// Resets the file range and LoadSum, sets the default data range and reads
-// path with the reader its extension chooses.
-ReadOutcome LoadDataFile(JobState& js, const std::string& path);
+// A data file read whole, not yet in DataBuffer.
+struct DataFileRead {
+  ReadOutcome outcome;
+  StagedImage image;
+  // The file range as FileStartAddr and FileEndAddr take it.
+  uint32_t start = 0;
+  uint32_t end = 0;
+};
 
-// The whole load after the operator chose path: erase the buffer, read the
-// file, log the file's range and checksums, then compact or show the range.
-// A refused chip, file or record is reported in a box and the log and leaves
-// DataLoaded 0. While a slot runs the load is refused in a box and nothing
-// changes. True when the file was loaded.
+// Reads path with the reader its extension chooses, for the chosen chip: its
+// size is the range of a file that does not narrow it and the most a binary
+// file gives. Changes nothing in js.
+DataFileRead LoadDataFile(const JobState& js, const std::string& path);
+
+// The whole load after the operator chose path: read the file, then erase
+// the buffer, store the file, log the file's range and checksums, and compact
+// or show the range. Bytes past the chip's end are kept out of the range and
+// said in the log and a box. A file with a refused record, that cannot be
+// read or that holds no byte for the chip is reported in a box and the log,
+// and leaves the image loaded before as it was, on show and in the buffer.
+// Without a chip, or while a slot runs, the load is refused in a box and
+// nothing changes. True when the file was loaded.
 bool OpenDataFile(JobState& js, const std::string& path);
 
 // Writes DataEnd - DataStart + 1 bytes of DataBuffer from address 0 to path

@@ -53,8 +53,8 @@ bool DecodeHex(const char* text, size_t n, uint8_t* out, uint32_t& sum) {
 
 }  // namespace
 
-int ParseHexLine(std::string_view line, std::span<uint8_t> buffer, uint32_t& base, uint32_t offset,
-                 uint32_t& lowest, uint32_t& highest, uint32_t& loadSum) {
+int ParseHexLine(std::string_view line, StagedImage& image, uint32_t& base, uint32_t offset,
+                 uint32_t& lowest, uint32_t& highest) {
   if (line.empty() || line[0] != ':') return kHexNoColon;
   size_t len = line.size();
   while (len > 1 && IsBlank(line[len - 1])) --len;  // trailing blanks carry nothing
@@ -92,22 +92,21 @@ int ParseHexLine(std::string_view line, std::span<uint8_t> buffer, uint32_t& bas
   if (count == 0) return kHexAccepted;
   const uint32_t addr = base + address;
   const uint64_t index = uint64_t{addr} - offset;
-  if (uint64_t{addr} < offset || index + count > buffer.size()) return kHexOutside;
+  if (uint64_t{addr} < offset || index + count > kDataBufferSize) return kHexOutside;
   if (addr < lowest) lowest = addr;
   if (addr + count - 1 > highest) highest = addr + count - 1;
-  const uint8_t* data = rec + 4;
-  std::memcpy(buffer.data() + index, data, count);
-  loadSum += dataSum;
+  image.Add(static_cast<uint32_t>(index), rec + 4, count);
+  image.LoadSum += dataSum;
   return kHexAccepted;
 }
 
-ReadOutcome ReadHexFile(JobState& js, const std::string& fileName, std::span<uint8_t> buffer,
+ReadOutcome ReadHexFile(const std::string& fileName, StagedImage& image, uint32_t& lowest,
                         uint32_t& highest) {
   LineReader reader(fileName);
   if (!reader.IsOpen()) return {ReadStatus::OpenFailed, 0, {}};
+  ReserveForHexText(image, fileName);
 
-  uint32_t base = 0, lowest = 0xFFFFFFFF, high = 0;
-  uint32_t sum = js.LoadSum;
+  uint32_t base = 0, low = 0xFFFFFFFF, high = 0;
   uint32_t blankLine = 0;  // an empty line is only harmless at the end of the file
   ReadOutcome outcome;
   std::string_view line;
@@ -122,7 +121,7 @@ ReadOutcome ReadHexFile(JobState& js, const std::string& fileName, std::span<uin
       outcome = {ReadStatus::BadRecord, blankLine, std::string(HexLineResultText(kHexNoColon))};
       break;
     }
-    int result = ParseHexLine(line, buffer, base, 0, lowest, high, sum);
+    int result = ParseHexLine(line, image, base, 0, low, high);
     if (result != kHexAccepted) {
       outcome = {ReadStatus::BadRecord, reader.LineNumber(), std::string(HexLineResultText(result))};
       break;
@@ -131,8 +130,7 @@ ReadOutcome ReadHexFile(JobState& js, const std::string& fileName, std::span<uin
   if (outcome.Ok() && reader.Failed()) outcome.status = ReadStatus::ReadFailed;
   if (outcome.Ok() && reader.LineTooLong())
     outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
-  js.LoadSum = sum;
-  js.FileStartAddr = lowest;
+  lowest = low;
   highest = high;
   return outcome;
 }

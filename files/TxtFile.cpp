@@ -11,10 +11,9 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 struct TxtParser {
-  TxtParser(std::span<uint8_t> b, uint32_t& sum) : buffer(b), loadSum(sum) {}
+  explicit TxtParser(StagedImage& i) : image(i) {}
 
-  std::span<uint8_t> buffer;
-  uint32_t& loadSum;
+  StagedImage& image;
   bool haveAddress = false;
   uint64_t address = 0;
   uint32_t lowest = 0xFFFFFFFF;
@@ -29,7 +28,7 @@ struct TxtParser {
       uint8_t d = StrictHexValue(c);
       if (d == kNotHex) return msg::Text("character that is not a hex digit");
       value = value * 16 + d;
-      if (value >= buffer.size()) return msg::Text("address outside the data buffer");
+      if (value >= kDataBufferSize) return msg::Text("address outside the data buffer");
       any = true;
     }
     if (!any) return msg::Text("address missing");
@@ -54,11 +53,11 @@ struct TxtParser {
       bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
       ++i;
     }
-    if (address + bytes.size() > buffer.size()) return msg::Text("data outside the data buffer");
-    if (!bytes.empty()) std::memcpy(buffer.data() + address, bytes.data(), bytes.size());
+    if (address + bytes.size() > kDataBufferSize) return msg::Text("data outside the data buffer");
+    image.Add(static_cast<uint32_t>(address), bytes.data(), bytes.size());
     uint32_t added = 0;
     for (uint8_t b : bytes) added += b;
-    loadSum += added;
+    image.LoadSum += added;
     address += bytes.size();
     return {};
   }
@@ -66,13 +65,13 @@ struct TxtParser {
 
 }  // namespace
 
-ReadOutcome ReadTxtFile(JobState& js, const std::string& fileName, std::span<uint8_t> buffer,
-                        uint32_t& start, uint32_t& end) {
+ReadOutcome ReadTxtFile(const std::string& fileName, StagedImage& image, uint32_t& start,
+                        uint32_t& end) {
   LineReader reader(fileName);
   if (!reader.IsOpen()) return {ReadStatus::OpenFailed, 0, {}};
+  ReserveForHexText(image, fileName);
 
-  uint32_t sum = js.LoadSum;
-  TxtParser parser(buffer, sum);
+  TxtParser parser(image);
   ReadOutcome outcome;
   std::string_view line;
   while (reader.Next(line)) {
@@ -90,7 +89,6 @@ ReadOutcome ReadTxtFile(JobState& js, const std::string& fileName, std::span<uin
   if (outcome.Ok() && reader.Failed()) outcome.status = ReadStatus::ReadFailed;
   if (outcome.Ok() && reader.LineTooLong())
     outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
-  js.LoadSum = sum;
   start = parser.lowest;
   end = 0xFFFF;
   return outcome;

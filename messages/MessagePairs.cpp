@@ -146,6 +146,10 @@ constexpr std::array kPairs = {
     // The log journal.
     MessagePair{"The log journal \"%s\" cannot be created: %s", "无法创建日志记录文件\"%s\"：%s"},
     MessagePair{"The log journal \"%s\" cannot be written: %s", "无法写入日志记录文件\"%s\"：%s"},
+    // Data files.
+    MessagePair{"File \"%s\" holds no data for the chip!", "文件\"%s\"中没有该芯片的数据！"},
+    MessagePair{"%llu bytes of the file lie beyond the chip's end address 0x%0.6x and were left out!",
+                "文件中有%llu字节位于芯片末地址0x%0.6x之后，已被舍去！"},
 };
 
 }  // namespace

@@ -1,39 +1,15 @@
 #include "protocol/JobState.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
-#include <new>
 
-namespace {
+#include "protocol/LargeBlock.h"
 
 // The buffer lies on 2 MB pages where the system offers them: its first
-// fill with 0xFF then touches 65 pages instead of 33,000.
-constexpr size_t kHugePageSize = size_t{2} << 20;
-constexpr size_t kDataBufferMapSize = (kDataBufferSize + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+// fill with 0xFF then touches 65 pages instead of 33,000. Its bytes start at
+// zero.
+void DataBufferDeleter::operator()(uint8_t* p) const { UnmapLargeBlock(p, kDataBufferSize); }
 
-// An anonymous map of the buffer's whole pages, aligned to a huge page (the
-// slack before and after is given back). Its bytes start at zero.
-uint8_t* MapDataBuffer() {
-  const size_t length = kDataBufferMapSize + kHugePageSize;
-  void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) throw std::bad_alloc();
-  auto* base = static_cast<uint8_t*>(map);
-  const size_t head = (kHugePageSize - reinterpret_cast<uintptr_t>(base) % kHugePageSize) % kHugePageSize;
-  if (head > 0) munmap(base, head);
-  munmap(base + head + kDataBufferMapSize, kHugePageSize - head);
-  uint8_t* buffer = base + head;
-  // Without transparent huge pages the advice fails and the buffer keeps
-  // ordinary pages: slower to fill, the same otherwise.
-  madvise(buffer, kDataBufferMapSize, MADV_HUGEPAGE);
-  return buffer;
-}
-
-}  // namespace
-
-void DataBufferDeleter::operator()(uint8_t* p) const { munmap(p, kDataBufferMapSize); }
-
-JobState::JobState() : DataBuffer(MapDataBuffer()) {}
+JobState::JobState() : DataBuffer(MapLargeBlock(kDataBufferSize)) {}
 
 void InitChipParams(JobState& js) {
   js.LargeDownload = 0;

@@ -48,6 +48,9 @@ void TQZProgrammer::MCUNameEditChange() {
   js.LargeImage = 0;
   js.ChipSelected = 1;
   js.DataLoaded = 0;
+  // Nor does the window show the name or the checksums of a file it dropped.
+  ProductEditX->clear();
+  ShowNoChecksums();
 
   SetVoltageChoice(0);
 

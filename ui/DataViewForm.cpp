@@ -1,6 +1,9 @@
 #include "ui/DataViewForm.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,14 +17,12 @@
 TDataViewForm::TDataViewForm(JobState& state, QWidget* parent) : QDialog(parent), js(state) {
   setObjectName("DataViewForm");
   setWindowTitle("View Data Buffer Form");
-  setFixedSize(620, 640);
   MessageBoxHook = [this](const std::string& text) { ShowInfoBox(this, text); };
 
   DataViewMemo = new QPlainTextEdit(this);
   DataViewMemo->setObjectName("DataViewMemo");
   DataViewMemo->setReadOnly(true);
   DataViewMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  DataViewMemo->setGeometry(8, 8, 604, 570);
   QFont font("SimSun");
   font.setPixelSize(16);
   font.setStyleHint(QFont::Monospace);
@@ -29,23 +30,39 @@ TDataViewForm::TDataViewForm(JobState& state, QWidget* parent) : QDialog(parent)
   DataViewMemo->setFont(font);
   DataViewMemo->setStyleSheet("color: blue;");
 
+  // The memo holds a whole page, its widest line and all its lines, in
+  // whatever font the platform gives for the one asked for; the window
+  // grows with it from its designed 620 x 640.
+  const QFontMetrics metrics(DataViewMemo->font());
+  const int frame = 2 * DataViewMemo->frameWidth();
+  const int margins = 2 * static_cast<int>(DataViewMemo->document()->documentMargin());
+  const int scrollBar = DataViewMemo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DataViewMemo);
+  const int cursor = DataViewMemo->cursorWidth() + 2;
+  const int memoWidth = std::max(604, metrics.horizontalAdvance(QString(kPageLineChars, QChar('0'))) + margins +
+                                          frame + scrollBar + cursor);
+  const int memoHeight = std::max(570, metrics.lineSpacing() * static_cast<int>(1 + kPageBytes / 16) + margins +
+                                           frame + scrollBar);
+  DataViewMemo->setGeometry(8, 8, memoWidth, memoHeight);
+  const int row = 8 + memoHeight + 14;  // the row of controls below the memo
+  setFixedSize(memoWidth + 16, row + 48);
+
   Label1 = new QLabel("GOTO: ", this);
-  Label1->setGeometry(8, 596, 44, 22);
+  Label1->setGeometry(8, row + 4, 44, 22);
   EditAddr = new QLineEdit("0x00000000", this);
   EditAddr->setObjectName("EditAddr");
-  EditAddr->setGeometry(52, 594, 110, 24);
+  EditAddr->setGeometry(52, row + 2, 110, 24);
   BitBtnGo = new QPushButton("GO", this);
   BitBtnGo->setObjectName("BitBtnGo");
-  BitBtnGo->setGeometry(168, 592, 60, 28);
+  BitBtnGo->setGeometry(168, row, 60, 28);
   BitBtnPagUp = new QPushButton("Page Up", this);
   BitBtnPagUp->setObjectName("BitBtnPagUp");
-  BitBtnPagUp->setGeometry(260, 592, 90, 28);
+  BitBtnPagUp->setGeometry(260, row, 90, 28);
   BitBtnPagDw = new QPushButton("Page Down", this);
   BitBtnPagDw->setObjectName("BitBtnPagDw");
-  BitBtnPagDw->setGeometry(356, 592, 90, 28);
+  BitBtnPagDw->setGeometry(356, row, 90, 28);
   BitBtn3 = new QPushButton("OK", this);
   BitBtn3->setObjectName("BitBtn3");
-  BitBtn3->setGeometry(520, 592, 90, 28);
+  BitBtn3->setGeometry(width() - 100, row, 90, 28);
   BitBtn3->setDefault(true);
 
   connect(BitBtnGo, &QPushButton::clicked, this, [this] { BitBtnGoClick(); });

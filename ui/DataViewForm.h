@@ -16,6 +16,8 @@ class TDataViewForm : public QDialog {
   Q_OBJECT
  public:
   static constexpr uint32_t kPageBytes = 512;
+  // A page's widest line: "0x%0.8x " and sixteen " %0.2x ".
+  static constexpr int kPageLineChars = 11 + 16 * 4;
 
   explicit TDataViewForm(JobState& js, QWidget* parent = nullptr);
 

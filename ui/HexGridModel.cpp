@@ -1,7 +1,10 @@
 #include "ui/HexGridModel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 #include "messages/Format.h"
 
@@ -110,6 +113,22 @@ bool THexGridModel::setData(const QModelIndex& index, const QVariant& value, int
   }
   emit dataChanged(index, index);
   return true;
+}
+
+void SizeHexColumns(QTableView* view) {
+  const QFontMetrics metrics(view->font());
+  // The room a cell gives its text: the style's text margin on either side,
+  // and the grid line.
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const auto fit = [&](int column, int textWidth) {
+    view->setColumnWidth(column, std::max(view->columnWidth(column), textWidth + 2 * margin + 1));
+  };
+  int widestDigit = 0, widestChar = 0;
+  for (char c : QStringLiteral("0123456789ABCDEF").toLatin1()) widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(c)));
+  for (int c = 0x20; c <= 0x7F; ++c) widestChar = std::max(widestChar, metrics.horizontalAdvance(QChar(c)));
+  fit(0, metrics.horizontalAdvance(QStringLiteral("0x")) + 8 * widestDigit);
+  for (int column = 1; column <= 16; ++column) fit(column, 2 * widestDigit);
+  fit(THexGridModel::kColumns - 1, 16 * widestChar);
 }
 
 void FixHeaderRow(QTableView* view) {

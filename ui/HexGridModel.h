@@ -59,6 +59,12 @@ class THexGridModel : public QAbstractTableModel {
   QHash<quint64, QString> written_;
 };
 
+// Widens the columns of view's grid to their texts in the view's font: the
+// address column to "0x%0.8x", the byte columns to two digits, the text
+// column to sixteen of the widest characters. A column already wide enough
+// keeps its width.
+void SizeHexColumns(QTableView* view);
+
 // Keeps row 0 of view's grid fixed above the rows while they scroll (shown
 // as the view's column header) and shows the first row. Run it after every
 // fill: a fill resets the rows.

@@ -58,6 +58,8 @@ class TQZProgrammer : public QMainWindow, public IView {
   // --- IView ----------------------------------------------------------------
   void AppendLogLine(const std::string& line) override;
   void SetStatusPanel(int index, const std::string& text) override;
+  // Status bar panels 0 and 1 as before any load: no checksums on show.
+  void ShowNoChecksums();
   void ShowMessage(const std::string& text) override;
   void ShowErrorMessage(const std::string& text) override;
   void SetInfoPanel(const std::string& text) override;

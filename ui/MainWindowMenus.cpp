@@ -39,7 +39,14 @@ QMenu* Menu(QMenuBar* bar, const char* name, const QString& caption) {
   return menu;
 }
 
+// The checksum panels as designed, before any image is loaded.
+constexpr const char* kNoChecksumTexts[2] = {"ACC CheckSum : ", "CRC CheckSum : "};
+
 }  // namespace
+
+void TQZProgrammer::ShowNoChecksums() {
+  for (int i = 0; i < 2; ++i) StatusPanels[i]->setText(kNoChecksumTexts[i]);
+}
 
 void TQZProgrammer::BuildStatusBar() {
   StatusBar1 = new QStatusBar(this);
@@ -47,7 +54,7 @@ void TQZProgrammer::BuildStatusBar() {
   StatusBar1->setFixedHeight(28);
   StatusBar1->setSizeGripEnabled(false);
   setStatusBar(StatusBar1);
-  static const char* const kTexts[4] = {"ACC CheckSum : ", "CRC CheckSum : ", "烧写OK总数: 0",
+  static const char* const kTexts[4] = {kNoChecksumTexts[0], kNoChecksumTexts[1], "烧写OK总数: 0",
                                         "烧写NG总数: 0"};
   static const int kWidths[4] = {200, 200, 200, 50};
   for (int i = 0; i < 4; ++i) {

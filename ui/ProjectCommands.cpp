@@ -132,12 +132,13 @@ std::optional<LoadedSums> LoadProject(TQZProgrammer& w, JobState& js, const std:
   js.ChipSelected = 0;
   js.DataLoaded = 0;
   const ProjectControls& k = p.controls;
-  if (!k.ProductText.empty()) w.ProductEditX->setText(QString::fromStdString(k.ProductText));
   ApplyProjectChipBeforeName(js, p.chip);
   // The chip change starts from the fields before the name; those after it
   // replace what the chip change set. A name other than the one shown runs
-  // the chip change, as a choice of that chip would.
+  // the chip change, as a choice of that chip would, and clears the product
+  // shown: the project's follows it.
   if (!k.ChipName.empty()) w.ShowChipName(QString::fromStdString(k.ChipName));
+  if (!k.ProductText.empty()) w.ProductEditX->setText(QString::fromStdString(k.ProductText));
   ApplyProjectChipAfterName(js, p.chip);
   ApplyControls(w, k);
   js.DataLoaded = 1;

@@ -19,6 +19,7 @@
 #include "messages/Messages.h"
 #include "protocol/Firmware.h"
 #include "protocol/Log.h"
+#include "ui/HexGridModel.h"
 #include "ui/MainWindow.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +34,12 @@ void SetTabCaption(QTabWidget* tabs, QWidget* page, const char* caption) {
 
 void HideTab(QTabWidget* tabs, QWidget* page) { tabs->setTabVisible(tabs->indexOf(page), false); }
 
-// Column 0 70 pixels, column 17 130; header cells of columns 1..16 "  0".."  F".
+// Column 0 70 pixels, column 17 130, each widened to its text where the
+// font needs more; header cells of columns 1..16 "  0".."  F".
 void SizeHexGrid(QTableView* grid) {
   grid->setColumnWidth(0, 70);
   grid->setColumnWidth(17, 130);
+  SizeHexColumns(grid);
   QAbstractItemModel* model = grid->model();
   for (int column = 1; column <= 16; ++column)
     model->setData(model->index(0, column), QString::fromStdString(msg::Fmt("  %x", column - 1)));

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ extern char** environ;
 namespace {
 
 constexpr uint32_t kChipSize = 128u << 20;
+constexpr int kRepeats = 5;  // whole loads timed after the first
 
 // The log and boxes go nowhere; the bench wants the work, not the text.
 struct QuietView : IView {
@@ -67,9 +69,27 @@ int LoadOne(const std::string& path) {
   js->LogMemo = &view;
   ChooseChip(*js);
 
-  // The reader alone, into an erased buffer.
+  // The whole load: reading, 0xFF fill and copy of the image, checksums,
+  // trimming, log lines. The first one in the process meets memory the
+  // system has still to hand out; the figure is the median of the loads
+  // after it, as an operator loading files one after another sees them.
   auto t0 = std::chrono::steady_clock::now();
-  ReadOutcome outcome = LoadDataFile(*js, path);
+  if (!OpenDataFile(*js, path)) {
+    std::printf("refused 0 load failed\n");
+    return 1;
+  }
+  const double firstSeconds = Seconds(t0);
+  std::vector<double> loads;
+  for (int i = 0; i < kRepeats; ++i) {
+    t0 = std::chrono::steady_clock::now();
+    OpenDataFile(*js, path);
+    loads.push_back(Seconds(t0));
+  }
+  std::sort(loads.begin(), loads.end());
+
+  // The reader alone, into its staged image.
+  t0 = std::chrono::steady_clock::now();
+  ReadOutcome outcome = LoadDataFile(*js, path).outcome;
   double readSeconds = Seconds(t0);
   if (!outcome.Ok()) {
     std::printf("refused %u %s\n", outcome.line,
@@ -77,19 +97,12 @@ int LoadOne(const std::string& path) {
     return 1;
   }
 
-  // The whole load: 0xFF fill, reading, checksums, trimming, log lines.
-  t0 = std::chrono::steady_clock::now();
-  bool loaded = OpenDataFile(*js, path);
-  double totalSeconds = Seconds(t0);
-  if (!loaded) {
-    std::printf("refused 0 load failed\n");
-    return 1;
-  }
-
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("read_s %.3f\n", readSeconds);
-  std::printf("load_total_s %.3f\n", totalSeconds);
+  std::printf("load_first_s %.3f\n", firstSeconds);
+  std::printf("load_total_s %.3f\n", loads[loads.size() / 2]);
+  std::printf("load_min_s %.3f\n", loads.front());
   std::printf("peak_rss_mb %.1f\n", usage.ru_maxrss / 1024.0);
   std::printf("file_start 0x%X\n", js->FileStartAddr);
   std::printf("file_end 0x%X\n", js->FileEndAddr);

@@ -9,8 +9,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QAction>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
+#include "catalogue/ChipCatalogue.h"
 #include "messages/Format.h"
 #include "ui/DataViewForm.h"
 #include "ui/HexGridModel.h"
@@ -106,8 +110,8 @@ TEST_F(DataCommands, HeaderRowStaysFixedWhileTheRowsScroll) {
   EXPECT_EQ(grid.headerData(11, Qt::Horizontal).toString(), "  A");
   EXPECT_EQ(grid.headerData(16, Qt::Horizontal).toString(), "  F");
   EXPECT_EQ(grid.headerData(17, Qt::Horizontal).toString(), "");
-  EXPECT_EQ(view->columnWidth(0), 70);
-  EXPECT_EQ(view->columnWidth(17), 130);
+  EXPECT_GE(view->columnWidth(0), 70);  // the designed widths, or wider for the font's texts
+  EXPECT_GE(view->columnWidth(17), 130);
 
   view->scrollToBottom();
   ASSERT_GT(view->verticalScrollBar()->value(), 0);
@@ -148,6 +152,62 @@ TEST_F(DataCommands, RefusedFileLeavesNoDataAndTheOldPath) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Data File Error at Line 2: character that is not a hex digit!"});
   EXPECT_EQ(Js().DataLoaded, 0);
   EXPECT_EQ(w.ProductEditX->text(), "");
+}
+
+// A refused file leaves the image loaded before on show, and the window,
+// Ctrl+S and F7 agree about it; a chip change, which drops the image, takes
+// its name and checksums off the window too.
+TEST_F(DataCommands, RefusedFileLeavesTheLoadedImageOnShow) {
+  TQZProgrammer& w = ReadyWindow(0xA0, 256);
+  std::string content(256, '\0');
+  for (int i = 0; i < 256; ++i) content[i] = static_cast<char>(i);
+  const std::string good = WriteFile("eep.bin", content);
+  answer = good;
+  w.FileOpenBtnClick();
+  ASSERT_EQ(Js().DataLoaded, 1);
+  const QString panel0 = w.StatusPanels[0]->text(), panel1 = w.StatusPanels[1]->text();
+  ASSERT_FALSE(panel0.isEmpty());
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"bad.hex", ":0100000001FE\n:01000100GG00\n"},
+      {"empty.bin", ""},
+      {"nodata.hex", ":00000001FF\n"},
+  };
+  for (const auto& [name, text] : refused) {
+    SCOPED_TRACE(name);
+    answer = WriteFile(name, text);
+    boxes.clear();
+    w.FileOpenBtnClick();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(w.ProductEditX->text().toStdString(), good);
+    EXPECT_EQ(w.StatusPanels[0]->text(), panel0);
+    EXPECT_EQ(w.StatusPanels[1]->text(), panel1);
+    EXPECT_EQ(Grid(w).CellText(5, 17), "@ABCDEFGHIJKLMNO");
+
+    // Ctrl+S saves the image shown; F7 finds data to program.
+    answer = (dir_ / "saved.bin").string();
+    boxes.clear();
+    w.SaveFile1->trigger();
+    EXPECT_EQ(boxes, std::vector<std::string>{"File \"" + answer + "\" has been saved!"});
+    std::ifstream saved(answer, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), content);
+    boxes.clear();
+    w.Programming1->trigger();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Please Load Data File!"), 0);
+  }
+
+  ApplyChipEntry(Js(), *FindChipEntry("24xx64"));
+  w.ShowChipName("24xx64");
+  EXPECT_EQ(Js().DataLoaded, 0);
+  EXPECT_EQ(w.ProductEditX->text(), "");
+  EXPECT_EQ(w.StatusPanels[0]->text(), "ACC CheckSum : ");
+  EXPECT_EQ(w.StatusPanels[1]->text(), "CRC CheckSum : ");
+  boxes.clear();
+  w.SaveFile1->trigger();
+  EXPECT_EQ(boxes, std::vector<std::string>{"No data to be saved!"});
+  boxes.clear();
+  w.Programming1->trigger();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Please Load Data File!"});
 }
 
 TEST_F(DataCommands, SaveWritesTheRange) {

@@ -189,37 +189,95 @@ TEST_F(Load, HexWithDataInTheMiddle) {
   EXPECT_EQ(js_->ChipSum32, Sum32(Buf(), 0x400));
 }
 
-TEST_F(Load, BadRecordIsReportedAndNothingIsLoaded) {
-  js_->DataLoaded = 1;  // an earlier image
-  std::string text = ":0100000001FE\n:0100010002FF\n:00000001FF\n";  // line 2: checksum off by one
-  ChooseChip(0, 0x10000);
-  EXPECT_FALSE(OpenDataFile(*js_, WriteTestFile("bad.hex", text)));
-  EXPECT_EQ(js_->DataLoaded, 0);
-  ASSERT_EQ(view_.boxes.size(), 1u);
-  EXPECT_EQ(view_.boxes[0], "Data File Error at Line 2: checksum wrong!");
-  EXPECT_TRUE(HasLog(view_.boxes[0]));
-  EXPECT_FALSE(HasLog("File Start Address = 0x000000."));
-  EXPECT_EQ(js_->DataBuffer[1], 0xFF);  // the bad record stored nothing
-  EXPECT_EQ(js_->DataBuffer[0], 0x01);
+// A refused file is reported and leaves the image loaded before exactly as
+// it was: the buffer, the file's and the range's values, DataLoaded.
+TEST_F(Load, RefusedFileLeavesTheImageLoadedBefore) {
+  struct Case {
+    const char* name;
+    const char* file;  // written unless content is null
+    const char* content;
+    std::string box;   // "%s" stands for the path
+  };
+  const Case cases[] = {
+      // line 2: checksum off by one
+      {"BadRecord", "bad.hex", ":0100000001FE\n:0100010002FF\n:00000001FF\n",
+       "Data File Error at Line 2: checksum wrong!"},
+      {"Unreadable", "missing.bin", nullptr, "Read File Data Error!"},
+      {"EmptyBinary", "empty.bin", "", "File \"%s\" holds no data for the chip!"},
+      {"EmptyHex", "empty.hex", "", "File \"%s\" holds no data for the chip!"},
+      {"HexWithoutDataRecords", "nodata.hex", ":020000040000FA\n:00000001FF\n",
+       "File \"%s\" holds no data for the chip!"},
+      // 0x100000 for a 512 KB chip
+      {"HexDataAllBeyondTheChip", "far.hex", ":020000040010EA\n:0400000001020304F2\n:00000001FF\n",
+       "File \"%s\" holds no data for the chip!"},
+      {"TxtDataAllBeyondTheChip", "far.txt", "@100000\n01 02\nq\n", "File \"%s\" holds no data for the chip!"},
+      {"TxtWithoutData", "nodata.txt", "@100\nq\n", "File \"%s\" holds no data for the chip!"},
+  };
+  std::string good(3000, '\0');
+  for (size_t i = 0; i < good.size(); ++i) good[i] = static_cast<char>(i * 13 + 1);
+  const std::string goodPath = WriteTestFile("good.bin", good);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ChooseChip(0, 0x80000);
+    ASSERT_TRUE(OpenDataFile(*js_, goodPath));
+    const std::vector<uint8_t> before(Buf(), Buf() + kDataBufferSize);
+    const JobState& js = *js_;
+    const auto values = [&js] {
+      return std::vector<uint64_t>{js.DataLoaded, js.FileStartAddr, js.FileEndAddr, js.FileLength, js.LoadSum,
+                                   js.FileCRC32, js.DataStart, js.DataEnd, js.ChipSize, js.DataSizeKB,
+                                   js.ChipSum32, js.ChipCRC32, js.DataSum16, js.DataCRC16};
+    };
+    const std::vector<uint64_t> valuesBefore = values();
+    const std::string fileNameBefore = js.DataFileName;
+    const auto panelsBefore = view_.panels;
+    view_.boxes.clear();
+
+    const std::string path = c.content ? WriteTestFile(c.file, c.content) : (TestScratchDir() / c.file).string();
+    EXPECT_FALSE(OpenDataFile(*js_, path));
+    const std::string box = msg::FmtV(c.box, path.c_str());
+    EXPECT_EQ(view_.boxes, std::vector<std::string>{box});
+    EXPECT_EQ(view_.LogTexts().back(), box);
+    EXPECT_EQ(values(), valuesBefore);
+    EXPECT_EQ(js.DataFileName, fileNameBefore);
+    EXPECT_EQ(view_.panels, panelsBefore);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Buf()));
+  }
 }
 
-TEST_F(Load, UnreadableFileIsReported) {
-  js_->DataLoaded = 1;
-  ChooseChip(0, 0x10000);
-  EXPECT_FALSE(OpenDataFile(*js_, (TestScratchDir() / "missing.bin").string()));
-  EXPECT_EQ(js_->DataLoaded, 0);
-  EXPECT_EQ(view_.boxes, std::vector<std::string>{"Read File Data Error!"});
-}
-
-TEST_F(Load, EmptyBinaryFileIsAnEmptyRange) {
-  ChooseChip(0, 0x10000);
-  ASSERT_TRUE(OpenDataFile(*js_, WriteTestFile("empty.bin", "")));
-  EXPECT_EQ(js_->FileLength, 0u);
-  EXPECT_EQ(js_->FileCRC32, 0u);
-  EXPECT_EQ(js_->LoadSum, 0u);
-  EXPECT_TRUE(HasLog("File End Address   = 0xFFFFFFFF."));
-  EXPECT_EQ(js_->DataEnd, 0xFFFu);
-  EXPECT_EQ(js_->ChipCRC32, Crc32(Buf(), 0x1000));
+// Bytes past the chip's end stay out of the range, and the log and a box
+// say how many there are.
+TEST_F(Load, DataBeyondTheChipAreCutAndTold) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string content;
+    uint64_t beyond;
+  };
+  // 16 bytes at 0x7FFF8..0x80007 (8 beyond 0x7FFFF), then 4 at 0x80000.
+  const std::string hex =
+      ":020000040007F3\n:10FFF800000102030405060708090A0B0C0D0E0F81\n"
+      ":020000040008F2\n:0400000001020304F2\n:00000001FF\n";
+  const Case cases[] = {
+      {"LargeBinary", "big.bin", std::string(0x80000 + 0x1234, '\x5A'), 0x1234},
+      {"HexRecordsPastTheEnd", "past.hex", hex, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ChooseChip(0, 0x80000);
+    js_->UserChipSize = 1;  // the whole chip is the range
+    const std::string path = WriteTestFile(c.file, c.content);
+    ASSERT_TRUE(OpenDataFile(*js_, path));
+    const std::string told =
+        msg::Fmt("%llu bytes of the file lie beyond the chip's end address 0x07FFFF and were left out!",
+                 static_cast<unsigned long long>(c.beyond));
+    EXPECT_EQ(view_.boxes, std::vector<std::string>{told});
+    EXPECT_TRUE(HasLog(told));
+    EXPECT_EQ(js_->DataLoaded, 1);
+    EXPECT_EQ(js_->DataEnd, 0x7FFFFu);  // cut to the chip
+    EXPECT_EQ(js_->ChipCRC32, Crc32(Buf(), 0x80000));
+  }
 }
 
 TEST_F(Load, TxtFileRangeEndsAt0xFFFF) {

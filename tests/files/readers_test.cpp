@@ -49,6 +49,13 @@ class Readers : public ::testing::Test {
 
   std::span<uint8_t> Buffer() { return {js_->DataBuffer.get(), kDataBufferSize}; }
 
+  // What a reader staged, put into the erased buffer as a load does, with
+  // its sum.
+  void Store(const StagedImage& image) {
+    image.WriteInto(Buffer(), 0xFF);
+    js_->LoadSum = image.LoadSum;
+  }
+
   // Checks the stored bytes, that no other byte changed, and erases them again.
   void ExpectStoredOnly(const std::vector<Segment>& segments) {
     size_t expectedNonErased = 0;
@@ -144,7 +151,9 @@ TEST_F(Readers, HexFiles) {
     js_->LoadSum = 0;
     js_->FileStartAddr = 0;
     uint32_t highest = 0x12345;
-    ReadOutcome r = ReadHexFile(*js_, path, Buffer(), highest);
+    StagedImage image;
+    ReadOutcome r = ReadHexFile(path, image, js_->FileStartAddr, highest);
+    Store(image);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.line, c.line);
     EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
@@ -193,7 +202,9 @@ TEST_F(Readers, TxtFiles) {
     std::string path = WriteTestFile(std::string(c.name) + ".txt", c.text);
     js_->LoadSum = 0;
     uint32_t start = 0, end = 0;
-    ReadOutcome r = ReadTxtFile(*js_, path, Buffer(), start, end);
+    StagedImage image;
+    ReadOutcome r = ReadTxtFile(path, image, start, end);
+    Store(image);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.line, c.line);
     EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
@@ -214,7 +225,9 @@ TEST_F(Readers, LongTxtLineIsReadWhole) {
   std::string path = WriteTestFile("long.txt", Lines({"@40", data}));
   js_->LoadSum = 0;
   uint32_t start = 0, end = 0;
-  ASSERT_TRUE(ReadTxtFile(*js_, path, Buffer(), start, end).Ok());
+  StagedImage image;
+  ASSERT_TRUE(ReadTxtFile(path, image, start, end).Ok());
+  Store(image);
   ExpectStoredOnly({{0x40, bytes}});
 }
 
@@ -237,7 +250,9 @@ TEST_F(Readers, BinFiles) {
     std::string path = WriteTestFile(std::string(c.name) + ".bin", content);
     js_->LoadSum = 0;
     uint32_t last = c.lastIndexIn;
-    ASSERT_TRUE(ReadBinFile(*js_, path, last).Ok());
+    StagedImage image;
+    ASSERT_TRUE(ReadBinFile(path, image, last).Ok());
+    Store(image);
     EXPECT_EQ(last, c.lastIndexOut);
     Segment stored{0, {}};
     for (size_t i = 0; i < std::min<size_t>(c.fileSize, c.lastIndexIn + 1); ++i) stored.bytes.push_back(0x10 + i);
@@ -249,10 +264,12 @@ TEST_F(Readers, BinFiles) {
 TEST_F(Readers, MissingFilesAreReportedNotRead) {
   uint32_t last = 15, highest = 0, start = 0, end = 0;
   const std::string missing = (TestScratchDir() / "no-such-file").string();
-  EXPECT_EQ(ReadBinFile(*js_, missing, last).status, ReadStatus::OpenFailed);
+  StagedImage image;
+  EXPECT_EQ(ReadBinFile(missing, image, last).status, ReadStatus::OpenFailed);
   EXPECT_EQ(last, 15u);
-  EXPECT_EQ(ReadHexFile(*js_, missing, Buffer(), highest).status, ReadStatus::OpenFailed);
-  EXPECT_EQ(ReadTxtFile(*js_, missing, Buffer(), start, end).status, ReadStatus::OpenFailed);
+  EXPECT_EQ(ReadHexFile(missing, image, start, highest).status, ReadStatus::OpenFailed);
+  EXPECT_EQ(ReadTxtFile(missing, image, start, end).status, ReadStatus::OpenFailed);
+  Store(image);
   ExpectStoredOnly({});
 }
 
@@ -287,7 +304,9 @@ TEST_F(Readers, ALineLongerThanABlockIsRefusedNotGrown) {
   std::string path = WriteTestFile("huge.txt", text);
   js_->LoadSum = 0;
   uint32_t start = 0, end = 0;
-  ReadOutcome r = ReadTxtFile(*js_, path, Buffer(), start, end);
+  StagedImage image;
+  ReadOutcome r = ReadTxtFile(path, image, start, end);
+  Store(image);
   EXPECT_EQ(r.status, ReadStatus::BadRecord);
   EXPECT_EQ(r.line, 3u);
   EXPECT_EQ(r.reason, "line too long");
@@ -295,10 +314,39 @@ TEST_F(Readers, ALineLongerThanABlockIsRefusedNotGrown) {
 
   path = WriteTestFile("huge.hex", std::string(5u << 20, ':'));
   uint32_t highest = 0;
-  r = ReadHexFile(*js_, path, Buffer(), highest);
+  StagedImage hexImage;
+  r = ReadHexFile(path, hexImage, start, highest);
+  Store(hexImage);
   EXPECT_EQ(r.status, ReadStatus::BadRecord);
   EXPECT_EQ(r.line, 1u);
   ExpectStoredOnly({});
+}
+
+}  // namespace
+
+namespace {
+
+// The staged image replaces the whole buffer: runs in the order read (a
+// later one over an earlier one wins), the blank everywhere else, whatever
+// the buffer held before.
+TEST(StagedImage, WriteIntoMakesTheBufferTheImage) {
+  StagedImage image;
+  const uint8_t a[] = {1, 2, 3, 4}, b[] = {5, 6}, c[] = {9};
+  image.Add(10, a, 4);
+  image.Add(14, b, 2);  // adjacent: one run
+  image.Add(2, c, 1);
+  image.Add(11, c, 1);  // over the first run
+  EXPECT_EQ(image.Runs().size(), 3u);
+  EXPECT_EQ(image.BytesBelow(12), 4u);  // 2, 10, 11 and 11 again
+  EXPECT_EQ(image.BytesFrom(12), 4u);
+
+  std::vector<uint8_t> buffer(20, 0xAA);
+  image.WriteInto(buffer, 0xFF);
+  std::vector<uint8_t> expected(20, 0xFF);
+  expected[2] = 9;
+  const uint8_t run[] = {1, 9, 3, 4, 5, 6};
+  std::copy(std::begin(run), std::end(run), expected.begin() + 10);
+  EXPECT_EQ(buffer, expected);
 }
 
 }  // namespace

@@ -149,9 +149,10 @@ TEST_F(StartupTest, PagesAndGridsAsFirstShown) {
   EXPECT_EQ(w.PageControl1->currentIndex(), 0);
 
   for (QTableView* grid : {w.HexViewer, w.RdDatView}) {
-    EXPECT_EQ(grid->columnWidth(0), 70);
-    EXPECT_EQ(grid->columnWidth(17), 130);
-    EXPECT_EQ(grid->columnWidth(5), 25);
+    // The designed widths, or wider where the font's texts need it.
+    EXPECT_GE(grid->columnWidth(0), 70);
+    EXPECT_GE(grid->columnWidth(17), 130);
+    EXPECT_GE(grid->columnWidth(5), 25);
     QAbstractItemModel* m = grid->model();
     EXPECT_EQ(m->data(m->index(0, 1)).toString().toStdString(), "  0");
     EXPECT_EQ(m->data(m->index(0, 11)).toString().toStdString(), "  A");
