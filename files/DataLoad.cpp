@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "messages/Format.h"
 #include "messages/Messages.h"
@@ -35,8 +36,9 @@ std::string FileNameOf(const std::string& path) {
 
 bool ChipChosenForLoad(const JobState& js) { return js.ChipSelected != 0 && js.ChipSizeCopy != 0; }
 
-DataFileRead LoadDataFile(const JobState& js, const std::string& path) {
+DataFileRead LoadDataFile(const JobState& js, const std::string& path, StagedImage into) {
   DataFileRead file;
+  file.image = std::move(into);
   file.end = std::min(js.ChipSizeCopy, kDataBufferSize) - 1;
   switch (DataFileKindFor(path)) {
     case DataFileKind::Hex: file.outcome = ReadHexFile(path, file.image, file.start, file.end); break;
@@ -54,20 +56,26 @@ bool OpenDataFile(JobState& js, const std::string& path) {
   if (RefuseImageOrChipChange(js)) return false;
   AddInfoLine(js, msg::Fmt("Load object file : %s", path.c_str()));
 
-  // Read whole before the buffer is touched: a refused file leaves the image
-  // loaded before, and everything shown of it, as it was.
-  const DataFileRead file = LoadDataFile(js, path);
-  if (!file.outcome.Ok()) {
-    Refuse(js, RefusalText(file.outcome));
-    return false;
-  }
+  // With an image loaded, the file is read whole apart from the buffer: a
+  // refused file leaves that image, and everything shown of it, as it was.
+  // With none there is nothing to keep, and the file goes straight into the
+  // buffer, without a second image's memory to fill.
+  const std::span<uint8_t> buffer{js.DataBuffer.get(), kDataBufferSize};
+  DataFileRead file = LoadDataFile(js, path, js.DataLoaded ? StagedImage() : StagedImage::Direct(buffer, 0xFF));
   const uint32_t chipEnd = std::min(js.ChipSizeCopy, kDataBufferSize);
-  if (file.image.BytesBelow(chipEnd) == 0) {
-    Refuse(js, msg::FmtV(msg::Tr("File \"%s\" holds no data for the chip!"), path.c_str()));
+  std::string refusal;
+  if (!file.outcome.Ok()) {
+    refusal = RefusalText(file.outcome);
+  } else if (file.image.BytesBelow(chipEnd) == 0) {
+    refusal = msg::FmtV(msg::Tr("File \"%s\" holds no data for the chip!"), path.c_str());
+  }
+  if (!refusal.empty()) {
+    file.image.Discard(0xFF);
+    Refuse(js, refusal);
     return false;
   }
 
-  file.image.WriteInto({js.DataBuffer.get(), kDataBufferSize}, 0xFF);
+  file.image.WriteInto(buffer, 0xFF);
   js.FileStartAddr = file.start;
   js.FileEndAddr = file.end;
   js.LoadSum = file.image.LoadSum;

@@ -21,8 +21,9 @@ struct DataFileRead {
 
 // Reads path with the reader its extension chooses, for the chosen chip: its
 // size is the range of a file that does not narrow it and the most a binary
-// file gives. Changes nothing in js.
-DataFileRead LoadDataFile(const JobState& js, const std::string& path);
+// file gives. The bytes go into `into`: held apart unless it was made
+// StagedImage::Direct. Changes nothing in js but a direct image's buffer.
+DataFileRead LoadDataFile(const JobState& js, const std::string& path, StagedImage into = {});
 
 // The whole load after the operator chose path: read the file, then erase
 // the buffer, store the file, log the file's range and checksums, and compact

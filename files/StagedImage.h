@@ -18,6 +18,11 @@ class StagedImage {
   };
 
   StagedImage() = default;
+  // An image stored straight into target, made blank first: for a load that
+  // has no image to keep, where holding the bytes apart would only cost the
+  // memory and time of a second image. Its bytes are in target as they are
+  // read; WriteInto(target) then has nothing left to do.
+  static StagedImage Direct(std::span<uint8_t> target, uint8_t blank);
   ~StagedImage();
   StagedImage(StagedImage&& other) noexcept;
   StagedImage& operator=(StagedImage&& other) noexcept;
@@ -41,6 +46,10 @@ class StagedImage {
   // and blank in every byte no run covers (only those are filled first).
   void WriteInto(std::span<uint8_t> buffer, uint8_t blank) const;
 
+  // A refused file: a direct image blanks again what it wrote of the file
+  // into its target; an image held apart has nothing to undo.
+  void Discard(uint8_t blank);
+
   const std::vector<Run>& Runs() const { return runs_; }
 
   uint32_t LoadSum = 0;  // the byte sum of every byte stored
@@ -51,4 +60,5 @@ class StagedImage {
   size_t size_ = 0;
   size_t capacity_ = 0;
   std::vector<Run> runs_;
+  std::span<uint8_t> target_;  // a direct image's buffer; empty when held apart
 };

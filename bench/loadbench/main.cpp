@@ -70,9 +70,11 @@ int LoadOne(const std::string& path) {
   ChooseChip(*js);
 
   // The whole load: reading, 0xFF fill and copy of the image, checksums,
-  // trimming, log lines. The first one in the process meets memory the
-  // system has still to hand out; the figure is the median of the loads
-  // after it, as an operator loading files one after another sees them.
+  // trimming, log lines. The first one finds no image loaded and reads
+  // straight into the buffer. Each one after it replaces a loaded image, so
+  // it reads apart from the buffer first; the first of those meets memory
+  // the system has still to hand out (load_replace_first_s), the median is
+  // what an operator loading files one after another sees.
   auto t0 = std::chrono::steady_clock::now();
   if (!OpenDataFile(*js, path)) {
     std::printf("refused 0 load failed\n");
@@ -85,6 +87,7 @@ int LoadOne(const std::string& path) {
     OpenDataFile(*js, path);
     loads.push_back(Seconds(t0));
   }
+  const double replaceFirstSeconds = loads.front();
   std::sort(loads.begin(), loads.end());
 
   // The reader alone, into its staged image.
@@ -101,6 +104,7 @@ int LoadOne(const std::string& path) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("read_s %.3f\n", readSeconds);
   std::printf("load_first_s %.3f\n", firstSeconds);
+  std::printf("load_replace_first_s %.3f\n", replaceFirstSeconds);
   std::printf("load_total_s %.3f\n", loads[loads.size() / 2]);
   std::printf("load_min_s %.3f\n", loads.front());
   std::printf("peak_rss_mb %.1f\n", usage.ru_maxrss / 1024.0);

@@ -245,6 +245,45 @@ TEST_F(Load, RefusedFileLeavesTheImageLoadedBefore) {
   }
 }
 
+// With no image loaded the file goes straight into the buffer: a refused
+// file leaves it blank and nothing loaded, whatever an earlier chip's data
+// left there, and a sound one leaves exactly the file's bytes, a later
+// record over an earlier one, and blank everywhere else.
+TEST_F(Load, WithNoImageLoadedTheBufferHoldsTheFileAloneOrNothing) {
+  const auto leftOver = [this] {
+    std::fill_n(js_->DataBuffer.get(), kDataBufferSize, uint8_t{0x5A});
+    js_->DataLoaded = 0;  // as a chip change leaves it
+  };
+  const std::vector<std::pair<const char*, const char*>> refused = {
+      {"bad.hex", ":0400100001020304E2\n:0100000001FF\n:00000001FF\n"},  // line 2: checksum
+      {"empty.bin", ""},
+      {"far.hex", ":020000040010EA\n:0400000001020304F2\n:00000001FF\n"},
+  };
+  for (const auto& [name, content] : refused) {
+    SCOPED_TRACE(name);
+    SetUp();
+    ChooseChip(0, 0x80000);
+    leftOver();
+    EXPECT_FALSE(OpenDataFile(*js_, WriteTestFile(name, content)));
+    EXPECT_EQ(view_.boxes.size(), 1u);
+    EXPECT_EQ(js_->DataLoaded, 0);
+    EXPECT_EQ(std::count(Buf(), Buf() + kDataBufferSize, 0xFF), static_cast<long>(kDataBufferSize));
+  }
+
+  SetUp();
+  ChooseChip(0, 0x80000);
+  leftOver();
+  // 01 02 03 04 at 0x10, then AA BB over 0x11..0x12.
+  ASSERT_TRUE(OpenDataFile(*js_, WriteTestFile("overlap.hex", ":0400100001020304E2\n:02001100AABB88\n:00000001FF\n")));
+  std::vector<uint8_t> expected(kDataBufferSize, 0xFF);
+  expected[0x10] = 0x01;
+  expected[0x11] = 0xAA;
+  expected[0x12] = 0xBB;
+  expected[0x13] = 0x04;
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Buf()));
+  EXPECT_EQ(js_->DataLoaded, 1);
+}
+
 // Bytes past the chip's end stay out of the range, and the log and a box
 // say how many there are.
 TEST_F(Load, DataBeyondTheChipAreCutAndTold) {

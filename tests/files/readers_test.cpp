@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 #include "files/DataFiles.h"
@@ -347,6 +348,35 @@ TEST(StagedImage, WriteIntoMakesTheBufferTheImage) {
   const uint8_t run[] = {1, 9, 3, 4, 5, 6};
   std::copy(std::begin(run), std::end(run), expected.begin() + 10);
   EXPECT_EQ(buffer, expected);
+}
+
+// A direct image is its buffer as it is read: the same runs and counts, the
+// bytes in place at once, nothing ever written past the buffer's end, and a
+// discarded one blank again.
+TEST(StagedImage, DirectImageStoresInPlaceAndStaysInsideItsBuffer) {
+  std::vector<uint8_t> buffer(20, 0xAA);
+  StagedImage image = StagedImage::Direct(buffer, 0xFF);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(20, 0xFF));
+  const uint8_t a[] = {1, 2, 3, 4}, b[] = {5, 6}, c[] = {9};
+  image.Add(10, a, 4);
+  image.Add(14, b, 2);
+  image.Add(2, c, 1);
+  image.Add(11, c, 1);
+  EXPECT_EQ(image.Runs().size(), 3u);
+  EXPECT_EQ(image.BytesBelow(12), 4u);
+  EXPECT_EQ(image.BytesFrom(12), 4u);
+  std::vector<uint8_t> expected(20, 0xFF);
+  expected[2] = 9;
+  const uint8_t run[] = {1, 9, 3, 4, 5, 6};
+  std::copy(std::begin(run), std::end(run), expected.begin() + 10);
+  EXPECT_EQ(buffer, expected);
+  image.WriteInto(buffer, 0xFF);  // already there
+  EXPECT_EQ(buffer, expected);
+
+  EXPECT_THROW(image.Append(18, 3), std::out_of_range);
+  EXPECT_EQ(buffer, expected);
+  image.Discard(0xFF);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(20, 0xFF));
 }
 
 }  // namespace
