@@ -42,7 +42,7 @@ uint8_t* StagedImage::Append(uint32_t address, size_t n) {
   // The readers keep every byte inside the data buffer; a direct image
   // checks it again rather than write past its target.
   if (!target_.empty() && uint64_t{address} + n > target_.size())
-    throw std::out_of_range("data file bytes beyond the data buffer");
+    throw std::logic_error("data file bytes beyond the data buffer");
   if (target_.empty() && size_ + n > capacity_) Reserve(std::max({2 * capacity_, size_ + n, size_t{1} << 20}));
   const size_t at = size_;
   if (!runs_.empty() && uint64_t{runs_.back().address} + runs_.back().length == address) {

@@ -373,7 +373,7 @@ TEST(StagedImage, DirectImageStoresInPlaceAndStaysInsideItsBuffer) {
   image.WriteInto(buffer, 0xFF);  // already there
   EXPECT_EQ(buffer, expected);
 
-  EXPECT_THROW(image.Append(18, 3), std::out_of_range);
+  EXPECT_THROW(image.Append(18, 3), std::logic_error);
   EXPECT_EQ(buffer, expected);
   image.Discard(0xFF);
   EXPECT_EQ(buffer, std::vector<uint8_t>(20, 0xFF));
