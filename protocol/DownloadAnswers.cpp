@@ -24,8 +24,7 @@ void EndDownload(JobState& js, int slot) {
 
 }  // namespace
 
-void HandleDownloadStart(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleDownloadStart(JobState& js, int slot) {
   js.SlotKbIndex[slot] = 0;
   // A chip under 1 KB still takes one page.
   const SealedSettings& sealed = js.SlotSettings[slot];
@@ -45,8 +44,7 @@ void HandleDownloadStart(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleDataPageAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleDataPageAnswer(JobState& js, int slot) {
   js.SlotKbIndex[slot] += 4;
   SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 4);
   if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
@@ -56,8 +54,7 @@ void HandleDataPageAnswer(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleRawBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleRawBlockAnswer(JobState& js, std::span<const uint8_t> payload, int slot) {
   SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + kRoundKB);
   if (js.SlotRawPending[slot]) {
     // The unit has accepted command 89: the first round.

@@ -152,7 +152,7 @@ void SendFirmwareBlock(JobState& js, uint32_t address, int slot) {
   SendSlotPacket(js, kBlockPayload, slot);
 }
 
-void ContinueFirmwareUpgrade(JobState& js, uint8_t /*status*/, int slot) {
+void ContinueFirmwareUpgrade(JobState& js, int slot) {
   if (!ValidSlot(slot)) return;
   if (IGauge* gauge = js.GaugeSlots[slot]) SetGaugeProgress(gauge, int64_t{gauge->Progress()} + 1);
   js.SlotKbIndex[slot] += kBlockSteps;

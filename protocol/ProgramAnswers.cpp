@@ -38,8 +38,7 @@ void HandleBlankCheckAnswer(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleEraseAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleEraseAnswer(JobState& js, int slot) {
   FillSlotGauge(js, slot);
   if (!js.SlotAutoMode[slot]) {
     EndSlotOperation(js, false, slot);
@@ -57,8 +56,7 @@ void HandleEraseAnswer(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleProgramPageAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleProgramPageAnswer(JobState& js, int slot) {
   js.SlotKbIndex[slot] += 4;
   SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 1);
   if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
@@ -70,8 +68,7 @@ void HandleProgramPageAnswer(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleProgramStreamStart(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleProgramStreamStart(JobState& js, int slot) {
   // The download pacing takes over: no time-out runs while the image goes
   // out, yet the slot takes no new command until the stream has ended.
   js.SlotKbIndex[slot] = 0;
@@ -91,8 +88,7 @@ void StartVerifyAfterProgram(JobState& js, int slot) {
   }
 }
 
-void HandleVerifyAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleVerifyAnswer(JobState& js, int slot) {
   FillSlotGauge(js, slot);
   if (js.SlotAutoMode[slot]) {
     js.OkCount += 1;
@@ -102,8 +98,7 @@ void HandleVerifyAnswer(JobState& js, uint8_t status, int slot) {
   EndSlotOperation(js, false, slot);
 }
 
-void HandleAddressWriteAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleAddressWriteAnswer(JobState& js, int slot) {
   LogSlotMessage(js, msg::Tr("Write Specific Address Success!"), slot);
   EndSlotOperation(js, false, slot);
 }

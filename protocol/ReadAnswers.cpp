@@ -51,8 +51,7 @@ void StoreBlock(JobState& js, const uint8_t* payload, int slot) {
 
 }  // namespace
 
-void HandleReadBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleReadBlockAnswer(JobState& js, std::span<const uint8_t> payload, int slot) {
   const bool paged = IsPagedFlash(js.SlotSettings[slot].ChipFamily);
   if (!RequirePayload(js, payload, paged ? kPagedPagesPerBlock * kPagedPageSize : kBlockBytes, slot)) return;
   if (!BlockFits(js, paged, slot)) return;
@@ -76,8 +75,7 @@ void HandleReadBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t
   if (!protection.empty()) LogSlotMessage(js, protection, slot);
 }
 
-void HandleReadStreamStart(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleReadStreamStart(JobState& js, int slot) {
   if (slot != 0) {
     // The stream is taken from unit 1's line only.
     EndSlotOperation(js, true, slot);
@@ -86,9 +84,8 @@ void HandleReadStreamStart(JobState& js, uint8_t status, int slot) {
   BeginReadStream(js);
 }
 
-void HandleReadDownloadedAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload,
+void HandleReadDownloadedAnswer(JobState& js, std::span<const uint8_t> payload,
                                 int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
   if (!RequirePayload(js, payload, kBlockBytes, slot)) return;
   if (!BlockFits(js, false, slot)) return;
   std::memcpy(js.DataBuffer.get() + uint64_t{js.SlotKbIndex[slot]} * 1024, payload.data(), kBlockBytes);
@@ -101,8 +98,7 @@ void HandleReadDownloadedAnswer(JobState& js, uint8_t status, std::span<const ui
   TakeImageRange(js);
 }
 
-void HandleReadIdAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleReadIdAnswer(JobState& js, std::span<const uint8_t> payload, int slot) {
   const uint8_t* p = payload.data();
   if (IsSpiEeprom(js.SlotSettings[slot].ChipFamily)) {
     constexpr size_t kLines = 8, kPerLine = 16;
