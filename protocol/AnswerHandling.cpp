@@ -12,6 +12,7 @@
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/PacketBytes.h"
+#include "protocol/ReceivedFrame.h"
 #include "protocol/SlotOperations.h"
 
 namespace {
@@ -73,14 +74,15 @@ bool RequirePayload(JobState& js, std::span<const uint8_t> payload, size_t neede
   return false;
 }
 
-void HandleSlotAnswer(JobState& js, std::span<const uint8_t> packet, int slot) {
+void HandleSlotAnswer(JobState& js, const ReceivedFrame& frame, int slot) {
+  const std::span<const uint8_t> packet = frame.packet;
   if (slot < 0 || slot >= kSlotCount || packet.size() < kPacketHeaderSize) return;
   if (packet[0] == kSequenceReport) {
     RunProgrammingSequence(js, packet, slot);
     return;
   }
 
-  uint8_t status = CheckPacket(packet.data(), packet.size());
+  uint8_t status = frame.check;
   // A sound check value over a packet whose header names another payload
   // length: what the handlers would read is not what the unit sent.
   const size_t payloadLength = GetLE16(packet.data() + 6);
