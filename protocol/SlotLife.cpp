@@ -41,6 +41,11 @@ void StartSlotOperation(JobState& js, int32_t ticks, uint32_t totalKB, int slot)
   SetGauge(js.GaugeSlots[slot], max / 100 + 1, max, GaugeColor::Blue);
 }
 
+void StartNewOperation(JobState& js, const NewOperation& operation, int32_t ticks, uint32_t totalKB,
+                       int slot) {
+  BeginOperation(js, operation, slot);
+  StartSlotOperation(js, ticks, totalKB, slot);
+}
 
 void NextOperationStep(JobState& js, SlotOpCode op, int slot) {
   if (ValidSlot(slot)) js.SlotOp[slot] = op;
