@@ -9,6 +9,7 @@
 #include "protocol/GaugeControl.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/Senders.h"
 #include "protocol/SlotOperations.h"
@@ -45,9 +46,7 @@ void HandleDownloadStart(JobState& js, int slot) {
 }
 
 void HandleDataPageAnswer(JobState& js, int slot) {
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 4);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+  if (AdvancePage(js, 4, slot)) {
     SendDataPage(js, kCmdDataPage, js.SlotKbIndex[slot], 0, slot);
   } else {
     EndDownload(js, slot);

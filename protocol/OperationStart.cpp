@@ -8,6 +8,7 @@
 #include "protocol/Firmware.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/SealedSettings.h"
 #include "protocol/Senders.h"
 #include "protocol/SlotSerialNumbers.h"
@@ -26,41 +27,20 @@ void LogChip(JobState& js, const std::string& format, int slot) {
   AddInfoLine(js, msg::FmtV(format, slot + 1));
 }
 
-// Program from kilobyte 0: by pages, or a large image as a stream. Program
-// opens the stream with the chip parameters, Auto with the 16-byte payload.
-void StartWrite(JobState& js, bool autoRun, int slot) {
-  const SealedSettings& sealed = js.SlotSettings[slot];
-  const SlotOpCode op = sealed.LargeImage ? kOpProgram150 : kOpProgram149;
-  StartNewOperation(js, {.op = op, .gaugeByTicks = false, .autoRun = autoRun}, kAnswerTimeoutTicks,
-                    sealed.DataSizeKB, slot);
-  if (!sealed.LargeImage) {
-    SendProgramPages(js, kCmdProgramPages, 0, 0, slot);
-  } else if (autoRun) {
-    SendCommand16(js, kCmdProgramStream, slot);
-  } else {
-    SendCommandWithChipParams(js, kCmdProgramStream, slot);
-  }
-}
-
 void StartAuto(JobState& js, bool autoErase, int slot) {
-  const SealedSettings& sealed = js.SlotSettings[slot];
-  if (IsEeprom(sealed.ChipFamily)) {
-    LogChip(js, msg::Tr("Chip %d : Auto-Programming,Start to write......"), slot);
-    StartNewOperation(js, {.op = kOpProgram149, .gaugeByTicks = false, .autoRun = true}, kAnswerTimeoutTicks,
-                      sealed.DataSizeKB, slot);
-    SendProgramPages(js, kCmdProgramPages, 0, 0, slot);
-  } else if (autoErase) {
+  // An EEPROM takes no erase.
+  if (autoErase && !IsEeprom(js.SlotSettings[slot].ChipFamily)) {
     LogChip(js, msg::Tr("Chip %d : Auto-Programming,Start to Erase......"), slot);
     StartNewOperation(js, {.op = kOpErase, .gaugeByTicks = true, .autoRun = true}, EraseTimeoutTicks(js), 0,
                       slot);
     SendChipCommand(js, kCmdChip, kSubErase, slot);
   } else {
     LogChip(js, msg::Tr("Chip %d : Auto-Programming,Start to write......"), slot);
-    StartWrite(js, true, slot);
+    StartWriteStep(js, StepStart::AutoCommand, slot);
   }
 }
 
-// Blank check, erase and verify: the gauge runs against the time-out.
+// Blank check and erase: the gauge runs against the time-out.
 void StartTimedCheck(JobState& js, SlotOpCode op, const std::string& line, int32_t ticks, uint8_t sub,
                      int slot) {
   LogChip(js, line, slot);
@@ -124,11 +104,11 @@ void StartSlotCommand(JobState& js, SlotCommand command, bool autoErase, int slo
       break;
     case SlotCommand::Program:
       LogChip(js, msg::Tr("Chip %d : Do Programming......"), slot);
-      StartWrite(js, false, slot);
+      StartWriteStep(js, StepStart::Command, slot);
       break;
     case SlotCommand::Verify:
-      StartTimedCheck(js, kOpVerify, msg::Tr("Chip %d : Do Verification......"),
-                      static_cast<int32_t>(js.DataSizeKB / 3 + kAnswerTimeoutTicks), kSubVerify, slot);
+      LogChip(js, msg::Tr("Chip %d : Do Verification......"), slot);
+      StartVerifyStep(js, StepStart::Command, slot);
       break;
   }
 }

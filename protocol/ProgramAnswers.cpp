@@ -8,6 +8,7 @@
 #include "protocol/GaugeControl.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/Senders.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
@@ -16,11 +17,14 @@ namespace {
 
 void FillSlotGauge(JobState& js, int slot) { FillGauge(js.GaugeSlots[slot]); }
 
-void StartVerify(JobState& js, int slot) {
-  NextOperationStep(js, kOpVerify, slot);
+// The image is all out: an Auto goes on to the verify, a Program ends well.
+void EndWrite(JobState& js, int slot) {
+  if (!js.SlotAutoMode[slot]) {
+    EndSlotOperation(js, false, slot);
+    return;
+  }
   LogSlotMessage(js, msg::Tr("Programming Success, do verification......"), slot);
-  StartSlotOperation(js, static_cast<int32_t>(js.SlotSettings[slot].DataSizeKB / 3 + kAnswerTimeoutTicks), 0, slot);
-  SendChipCommand(js, kCmdChip, kSubVerify, slot);
+  StartVerifyStep(js, StepStart::RunningAuto, slot);
 }
 
 }  // namespace
@@ -45,26 +49,14 @@ void HandleEraseAnswer(JobState& js, int slot) {
     return;
   }
   LogSlotMessage(js, msg::Tr("Chip has been Erased, Do Programming......"), slot);
-  const SealedSettings& sealed = js.SlotSettings[slot];
-  StartSlotOperation(js, kAnswerTimeoutTicks, sealed.DataSizeKB, slot);
-  if (sealed.LargeImage) {
-    NextOperationStep(js, kOpProgram150, slot);
-    SendCommandWithChipParams(js, kCmdProgramStream, slot);
-  } else {
-    NextOperationStep(js, kOpProgram149, slot);
-    SendProgramPages(js, kCmdProgramPages, js.SlotKbIndex[slot], 0, slot);
-  }
+  StartWriteStep(js, StepStart::RunningAuto, slot);
 }
 
 void HandleProgramPageAnswer(JobState& js, int slot) {
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 1);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+  if (AdvancePage(js, 1, slot)) {
     SendProgramPages(js, kCmdProgramPages, js.SlotKbIndex[slot], 0, slot);
-  } else if (js.SlotAutoMode[slot]) {
-    StartVerify(js, slot);
   } else {
-    EndSlotOperation(js, false, slot);
+    EndWrite(js, slot);
   }
 }
 
@@ -81,11 +73,7 @@ void HandleProgramStreamStart(JobState& js, int slot) {
 void StartVerifyAfterProgram(JobState& js, int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
   LeaveProgramStream(js, slot);
-  if (js.SlotAutoMode[slot]) {
-    StartVerify(js, slot);
-  } else {
-    EndSlotOperation(js, false, slot);
-  }
+  EndWrite(js, slot);
 }
 
 void HandleVerifyAnswer(JobState& js, int slot) {

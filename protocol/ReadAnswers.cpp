@@ -12,6 +12,7 @@
 #include "protocol/GaugeControl.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/Senders.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/StreamedRead.h"
@@ -56,9 +57,7 @@ void HandleReadBlockAnswer(JobState& js, std::span<const uint8_t> payload, int s
   if (!RequirePayload(js, payload, paged ? kPagedPagesPerBlock * kPagedPageSize : kBlockBytes, slot)) return;
   if (!BlockFits(js, paged, slot)) return;
   StoreBlock(js, payload.data(), slot);
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 2);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+  if (AdvancePage(js, 2, slot)) {
     SendChipCommand(js, kCmdReadBlock, static_cast<uint16_t>(js.SlotKbIndex[slot]), slot);
     return;
   }
@@ -89,9 +88,7 @@ void HandleReadDownloadedAnswer(JobState& js, std::span<const uint8_t> payload,
   if (!RequirePayload(js, payload, kBlockBytes, slot)) return;
   if (!BlockFits(js, false, slot)) return;
   std::memcpy(js.DataBuffer.get() + uint64_t{js.SlotKbIndex[slot]} * 1024, payload.data(), kBlockBytes);
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], js.SlotKbIndex[slot]);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) return;  // the unit sends on by itself
+  if (AdvancePage(js, 0, slot)) return;  // the unit sends on by itself
   js.DataLoaded = 1;
   LogSlotMessage(js, msg::Tr("Download Data has been read out."), slot);
   EndSlotOperation(js, false, slot);
