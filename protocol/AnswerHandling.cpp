@@ -76,7 +76,7 @@ bool RequirePayload(JobState& js, std::span<const uint8_t> payload, size_t neede
 
 void HandleSlotAnswer(JobState& js, const ReceivedFrame& frame, int slot) {
   const std::span<const uint8_t> packet = frame.packet;
-  if (slot < 0 || slot >= kSlotCount || packet.size() < kPacketHeaderSize) return;
+  if (!ValidSlot(slot) || packet.size() < kPacketHeaderSize) return;
   if (packet[0] == kSequenceReport) {
     RunProgrammingSequence(js, packet, slot);
     return;

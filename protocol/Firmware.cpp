@@ -37,8 +37,6 @@ bool MagicMatches(std::span<const uint8_t> file) {
   return true;
 }
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-
 }  // namespace
 
 FirmwareLoadResult LoadFirmwareImageData(JobState& js, std::span<const uint8_t> file) {

@@ -73,7 +73,7 @@ int32_t EraseTimeoutTicks(const JobState& js) {
 
 void StartSlotCommand(JobState& js, SlotCommand command, bool autoErase, int slot,
                       std::optional<uint32_t> serialNumber) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   js.SlotRxCount[slot] = 0;
   SealSlotSettings(js, slot);
   // What a later Verify checks: the number given now, or the buffer's image

@@ -25,7 +25,7 @@ void ArmStep(JobState& js, StepStart start, SlotOpCode op, bool gaugeByTicks, in
 }  // namespace
 
 void StartWriteStep(JobState& js, StepStart start, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   const SealedSettings& sealed = js.SlotSettings[slot];
   const bool autoCommand = start == StepStart::AutoCommand;
   const bool stream = sealed.LargeImage && !(autoCommand && IsEeprom(sealed.ChipFamily));
@@ -40,7 +40,7 @@ void StartWriteStep(JobState& js, StepStart start, int slot) {
 }
 
 void StartVerifyStep(JobState& js, StepStart start, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   const auto ticks = static_cast<int32_t>(js.SlotSettings[slot].DataSizeKB / 3 + kAnswerTimeoutTicks);
   ArmStep(js, start, kOpVerify, true, ticks, 0, slot);
   SendChipCommand(js, kCmdChip, kSubVerify, slot);

@@ -71,7 +71,7 @@ void HandleProgramStreamStart(JobState& js, int slot) {
 }
 
 void StartVerifyAfterProgram(JobState& js, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   LeaveProgramStream(js, slot);
   EndWrite(js, slot);
 }

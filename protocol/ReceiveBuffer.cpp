@@ -14,8 +14,6 @@
 
 namespace {
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-
 // Appends bytes, dropping the oldest when the buffer would overflow. The
 // buffer holds a whole valid frame plus one chunk, so what is dropped can no
 // longer belong to a valid frame that ends in these bytes.

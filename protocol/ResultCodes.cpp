@@ -54,7 +54,7 @@ std::string ResultCodeText(int code) {
 }
 
 void ShowResultCode(JobState& js, int code, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   // Logged (and so journalled) when it happens, not when the operator has
   // closed the box: boxes of many slots may stand for a while, or never be
   // closed at all before the program ends.

@@ -7,10 +7,6 @@
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 
-namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-}  // namespace
-
 void BeginOperation(JobState& js, const NewOperation& operation, int slot) {
   if (!ValidSlot(slot)) return;
   js.SlotOp[slot] = operation.op;

@@ -7,10 +7,6 @@
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotStop.h"
 
-namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-}  // namespace
-
 void ForgetUnits(JobState& js) {
   js.DeviceCount = 0;
   for (int slot = 0; slot < kSlotCount; ++slot) DropSlotUnit(js, slot);

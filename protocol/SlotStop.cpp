@@ -7,10 +7,6 @@
 #include "protocol/SlotPhase.h"
 #include "protocol/StreamedRead.h"
 
-namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-}  // namespace
-
 void FailRunningSlot(JobState& js, const std::string& cause, int slot) {
   if (!ValidSlot(slot) || !SlotRunning(js, slot)) return;
   const SlotPhase phase = SlotPhaseOf(js, slot);

@@ -100,7 +100,7 @@ void TickSlotTimeouts(JobState& js) {
 }
 
 void WatchStreamQueue(JobState& js, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   js.SlotQueuedSeen[slot] = 0;
   js.SlotStallTicks[slot] = kStalledQueueTicks;
 }
