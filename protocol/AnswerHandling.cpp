@@ -13,7 +13,9 @@
 #include "protocol/Log.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/ReceivedFrame.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/ResultCodes.h"
+#include "protocol/SequenceReport.h"
+#include "protocol/SlotLife.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "protocol/OperationSteps.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "protocol/Log.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotTimers.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "protocol/OperationSteps.h"
 #include "protocol/SealedSettings.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotSerialNumbers.h"
 #include "protocol/SlotOperations.h"
+#include "protocol/SlotSerialNumbers.h"
 #include "protocol/SlotLife.h"
 #include "protocol/SlotPhase.h"
 

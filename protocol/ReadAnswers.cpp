@@ -14,7 +14,7 @@
 #include "protocol/Log.h"
 #include "protocol/OperationSteps.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/StreamedRead.h"
 
 namespace {

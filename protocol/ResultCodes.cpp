@@ -1,3 +1,5 @@
+#include "protocol/ResultCodes.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -6,7 +8,6 @@
 #include "messages/Messages.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
-#include "protocol/SlotOperations.h"
 
 namespace {
 

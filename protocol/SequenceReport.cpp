@@ -1,3 +1,5 @@
+#include "protocol/SequenceReport.h"
+
 #include <cstdint>
 #include <span>
 #include <string>

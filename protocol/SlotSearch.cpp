@@ -4,7 +4,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotStop.h"
 
 void ForgetUnits(JobState& js) {

@@ -3,6 +3,7 @@
 #include "messages/Messages.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotPhase.h"
 #include "protocol/StreamedRead.h"

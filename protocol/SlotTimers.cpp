@@ -9,6 +9,7 @@
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/Senders.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/StreamedRead.h"
 
