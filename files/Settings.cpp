@@ -41,7 +41,7 @@ int DevLineSlot(std::string_view upper) {
   int number = upper[3] - '0';
   if (upper.size() >= 5 && IsDigit(upper[4])) number = 10 * number + (upper[4] - '0');
   int slot = number - 1;
-  return slot >= 0 && slot < kSlotCount ? slot : -1;
+  return ValidSlot(slot) ? slot : -1;
 }
 
 // The port a "DEVn" line names: a device path after '=' stands as written,

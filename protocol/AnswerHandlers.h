@@ -1,11 +1,13 @@
 #pragma once
-// One handler per operation for the answers of a connected unit. Each takes
-// the answer's status and the slot, and those that read the answer its
-// payload: a view into the slot's receive packet area (RxPacket[slot]), its
-// length already checked against the header by HandleSlotAnswer. Every
-// handler but the blank check's ends the operation as failed when the status
-// is neither of the two good ones
-// (kStatusOk, kStatusDone).
+// One handler per operation for the answers of a connected unit. Only
+// HandleSlotAnswer calls them, and only with a sound packet whose status is
+// one of the two good ones (kStatusOk, kStatusDone): it ends the operation
+// itself on any other status. Each takes the slot, and those that read the
+// answer its payload: a view into the slot's receive packet area
+// (RxPacket[slot]), its length already checked against the header.
+//
+// The blank check is the exception: a chip that is not blank answers with a
+// code, so its handler gets every status and judges it.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,25 +28,24 @@ inline bool IsGoodStatus(uint8_t status) { return status == kStatusOk || status 
 void FailWithCode(JobState& js, uint8_t code, int slot);
 
 // Download (configuration packet, pages of 85, raw rounds of 89).
-void HandleDownloadStart(JobState& js, uint8_t status, int slot);
-void HandleDataPageAnswer(JobState& js, uint8_t status, int slot);
-void HandleRawBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot);
+void HandleDownloadStart(JobState& js, int slot);
+void HandleDataPageAnswer(JobState& js, int slot);
+void HandleRawBlockAnswer(JobState& js, std::span<const uint8_t> payload, int slot);
 
 // Blank check, erase, program, verify, address write.
 void HandleBlankCheckAnswer(JobState& js, uint8_t status, int slot);
-void HandleEraseAnswer(JobState& js, uint8_t status, int slot);
-void HandleProgramPageAnswer(JobState& js, uint8_t status, int slot);
-void HandleProgramStreamStart(JobState& js, uint8_t status, int slot);
-void HandleVerifyAnswer(JobState& js, uint8_t status, int slot);
-void HandleAddressWriteAnswer(JobState& js, uint8_t status, int slot);
+void HandleEraseAnswer(JobState& js, int slot);
+void HandleProgramPageAnswer(JobState& js, int slot);
+void HandleProgramStreamStart(JobState& js, int slot);
+void HandleVerifyAnswer(JobState& js, int slot);
+void HandleAddressWriteAnswer(JobState& js, int slot);
 
 // The paced program stream has left the port: verify (Auto) or end well.
 void StartVerifyAfterProgram(JobState& js, int slot);
 
 // Reads: by blocks (155), streamed (154), the unit's stored image (57), the
 // chip's identification (147/0x60).
-void HandleReadBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot);
-void HandleReadStreamStart(JobState& js, uint8_t status, int slot);
-void HandleReadDownloadedAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload,
-                                int slot);
-void HandleReadIdAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot);
+void HandleReadBlockAnswer(JobState& js, std::span<const uint8_t> payload, int slot);
+void HandleReadStreamStart(JobState& js, int slot);
+void HandleReadDownloadedAnswer(JobState& js, std::span<const uint8_t> payload, int slot);
+void HandleReadIdAnswer(JobState& js, std::span<const uint8_t> payload, int slot);

@@ -12,27 +12,30 @@
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/PacketBytes.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/ReceivedFrame.h"
+#include "protocol/ResultCodes.h"
+#include "protocol/SequenceReport.h"
+#include "protocol/SlotLife.h"
 
 namespace {
 
-
+// `status` is one of the two good ones; only the blank check reads it.
 void DispatchGoodAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
   switch (js.SlotOp[slot]) {
-    case kOpReadChip155: HandleReadBlockAnswer(js, status, payload, slot); break;
-    case kOpDownload: HandleDownloadStart(js, status, slot); break;
-    case kOpDownloadPages: HandleDataPageAnswer(js, status, slot); break;
-    case kOpDownloadRaw: HandleRawBlockAnswer(js, status, payload, slot); break;
+    case kOpReadChip155: HandleReadBlockAnswer(js, payload, slot); break;
+    case kOpDownload: HandleDownloadStart(js, slot); break;
+    case kOpDownloadPages: HandleDataPageAnswer(js, slot); break;
+    case kOpDownloadRaw: HandleRawBlockAnswer(js, payload, slot); break;
     case kOpBlankCheck: HandleBlankCheckAnswer(js, status, slot); break;
-    case kOpErase: HandleEraseAnswer(js, status, slot); break;
-    case kOpProgram149: HandleProgramPageAnswer(js, status, slot); break;
-    case kOpProgram150: HandleProgramStreamStart(js, status, slot); break;
-    case kOpVerify: HandleVerifyAnswer(js, status, slot); break;
-    case kOpReadChip154: HandleReadStreamStart(js, status, slot); break;
-    case kOpReadDownloaded: HandleReadDownloadedAnswer(js, status, payload, slot); break;
-    case kOpAddressWrite: HandleAddressWriteAnswer(js, status, slot); break;
-    case kOpReadId: HandleReadIdAnswer(js, status, payload, slot); break;
-    case kOpFirmwareUpgrade: ContinueFirmwareUpgrade(js, status, slot); break;
+    case kOpErase: HandleEraseAnswer(js, slot); break;
+    case kOpProgram149: HandleProgramPageAnswer(js, slot); break;
+    case kOpProgram150: HandleProgramStreamStart(js, slot); break;
+    case kOpVerify: HandleVerifyAnswer(js, slot); break;
+    case kOpReadChip154: HandleReadStreamStart(js, slot); break;
+    case kOpReadDownloaded: HandleReadDownloadedAnswer(js, payload, slot); break;
+    case kOpAddressWrite: HandleAddressWriteAnswer(js, slot); break;
+    case kOpReadId: HandleReadIdAnswer(js, payload, slot); break;
+    case kOpFirmwareUpgrade: ContinueFirmwareUpgrade(js, slot); break;
     case kOpIdle: break;  // a late or unasked answer
   }
 }
@@ -73,14 +76,15 @@ bool RequirePayload(JobState& js, std::span<const uint8_t> payload, size_t neede
   return false;
 }
 
-void HandleSlotAnswer(JobState& js, std::span<const uint8_t> packet, int slot) {
-  if (slot < 0 || slot >= kSlotCount || packet.size() < kPacketHeaderSize) return;
+void HandleSlotAnswer(JobState& js, const ReceivedFrame& frame, int slot) {
+  const std::span<const uint8_t> packet = frame.packet;
+  if (!ValidSlot(slot) || packet.size() < kPacketHeaderSize) return;
   if (packet[0] == kSequenceReport) {
     RunProgrammingSequence(js, packet, slot);
     return;
   }
 
-  uint8_t status = CheckPacket(packet.data(), packet.size());
+  uint8_t status = frame.check;
   // A sound check value over a packet whose header names another payload
   // length: what the handlers would read is not what the unit sent.
   const size_t payloadLength = GetLE16(packet.data() + 6);

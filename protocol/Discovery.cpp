@@ -35,7 +35,7 @@ int CompareUnitVersion(const JobState& js, std::string_view unitName) {
 }
 
 void HandleDiscoveryAnswer(JobState& js, std::span<const uint8_t> answer, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   std::string unitName;
   const int full = CheckProbeAnswer(answer, kFullUnitName, kProbeNameOffset, unitName);
   if (full == 0) {

@@ -9,9 +9,10 @@
 #include "protocol/GaugeControl.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ void EndDownload(JobState& js, int slot) {
 
 }  // namespace
 
-void HandleDownloadStart(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleDownloadStart(JobState& js, int slot) {
   js.SlotKbIndex[slot] = 0;
   // A chip under 1 KB still takes one page.
   const SealedSettings& sealed = js.SlotSettings[slot];
@@ -45,19 +45,15 @@ void HandleDownloadStart(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleDataPageAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 4);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+void HandleDataPageAnswer(JobState& js, int slot) {
+  if (AdvancePage(js, 4, slot)) {
     SendDataPage(js, kCmdDataPage, js.SlotKbIndex[slot], 0, slot);
   } else {
     EndDownload(js, slot);
   }
 }
 
-void HandleRawBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleRawBlockAnswer(JobState& js, std::span<const uint8_t> payload, int slot) {
   SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + kRoundKB);
   if (js.SlotRawPending[slot]) {
     // The unit has accepted command 89: the first round.

@@ -14,7 +14,7 @@
 #include "protocol/Log.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotTimers.h"
 
 namespace {
@@ -36,8 +36,6 @@ bool MagicMatches(std::span<const uint8_t> file) {
   }
   return true;
 }
-
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
 }  // namespace
 
@@ -152,7 +150,7 @@ void SendFirmwareBlock(JobState& js, uint32_t address, int slot) {
   SendSlotPacket(js, kBlockPayload, slot);
 }
 
-void ContinueFirmwareUpgrade(JobState& js, uint8_t /*status*/, int slot) {
+void ContinueFirmwareUpgrade(JobState& js, int slot) {
   if (!ValidSlot(slot)) return;
   if (IGauge* gauge = js.GaugeSlots[slot]) SetGaugeProgress(gauge, int64_t{gauge->Progress()} + 1);
   js.SlotKbIndex[slot] += kBlockSteps;

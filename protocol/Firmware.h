@@ -34,4 +34,4 @@ void SendFirmwareBlock(JobState& js, uint32_t address, int slot);
 
 // A good answer to one block: the next block, or after the last the
 // off-line monitor command, "Firmware Upgrade Completed!" and success.
-void ContinueFirmwareUpgrade(JobState& js, uint8_t status, int slot);
+void ContinueFirmwareUpgrade(JobState& js, int slot);

@@ -24,6 +24,8 @@
 #include "protocol/View.h"
 
 inline constexpr int kSlotCount = 8;
+// A slot index the per-slot routines act on: 0..7.
+constexpr bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
 inline constexpr uint32_t kDataBufferSize = 0x8200001;  // 136,314,881 bytes
 inline constexpr uint32_t kPageSpareOffset = 0x200000;  // spare bytes of 528-byte pages

@@ -8,10 +8,11 @@
 #include "protocol/Firmware.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/SealedSettings.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotSerialNumbers.h"
 #include "protocol/SlotOperations.h"
+#include "protocol/SlotSerialNumbers.h"
 #include "protocol/SlotLife.h"
 #include "protocol/SlotPhase.h"
 
@@ -26,46 +27,24 @@ void LogChip(JobState& js, const std::string& format, int slot) {
   AddInfoLine(js, msg::FmtV(format, slot + 1));
 }
 
-// Program from kilobyte 0: by pages, or a large image as a stream. Program
-// opens the stream with the chip parameters, Auto with the 16-byte payload.
-void StartWrite(JobState& js, bool autoRun, int slot) {
-  const SealedSettings& sealed = js.SlotSettings[slot];
-  const SlotOpCode op = sealed.LargeImage ? kOpProgram150 : kOpProgram149;
-  BeginOperation(js, {.op = op, .gaugeByTicks = false, .autoRun = autoRun}, slot);
-  StartSlotOperation(js, kAnswerTimeoutTicks, sealed.DataSizeKB, slot);
-  if (!sealed.LargeImage) {
-    SendProgramPages(js, kCmdProgramPages, 0, 0, slot);
-  } else if (autoRun) {
-    SendCommand16(js, kCmdProgramStream, slot);
-  } else {
-    SendCommandWithChipParams(js, kCmdProgramStream, slot);
-  }
-}
-
 void StartAuto(JobState& js, bool autoErase, int slot) {
-  const SealedSettings& sealed = js.SlotSettings[slot];
-  if (IsEeprom(sealed.ChipFamily)) {
-    BeginOperation(js, {.op = kOpProgram149, .gaugeByTicks = false, .autoRun = true}, slot);
-    LogChip(js, msg::Tr("Chip %d : Auto-Programming,Start to write......"), slot);
-    StartSlotOperation(js, kAnswerTimeoutTicks, sealed.DataSizeKB, slot);
-    SendProgramPages(js, kCmdProgramPages, 0, 0, slot);
-  } else if (autoErase) {
+  // An EEPROM takes no erase.
+  if (autoErase && !IsEeprom(js.SlotSettings[slot].ChipFamily)) {
     LogChip(js, msg::Tr("Chip %d : Auto-Programming,Start to Erase......"), slot);
-    BeginOperation(js, {.op = kOpErase, .gaugeByTicks = true, .autoRun = true}, slot);
-    StartSlotOperation(js, EraseTimeoutTicks(js), 0, slot);
+    StartNewOperation(js, {.op = kOpErase, .gaugeByTicks = true, .autoRun = true}, EraseTimeoutTicks(js), 0,
+                      slot);
     SendChipCommand(js, kCmdChip, kSubErase, slot);
   } else {
     LogChip(js, msg::Tr("Chip %d : Auto-Programming,Start to write......"), slot);
-    StartWrite(js, true, slot);
+    StartWriteStep(js, StepStart::AutoCommand, slot);
   }
 }
 
-// Blank check, erase and verify: the gauge runs against the time-out.
+// Blank check and erase: the gauge runs against the time-out.
 void StartTimedCheck(JobState& js, SlotOpCode op, const std::string& line, int32_t ticks, uint8_t sub,
                      int slot) {
-  BeginOperation(js, {.op = op, .gaugeByTicks = true, .autoRun = false}, slot);
   LogChip(js, line, slot);
-  StartSlotOperation(js, ticks, 0, slot);
+  StartNewOperation(js, {.op = op, .gaugeByTicks = true, .autoRun = false}, ticks, 0, slot);
   SendChipCommand(js, kCmdChip, sub, slot);
 }
 
@@ -94,7 +73,7 @@ int32_t EraseTimeoutTicks(const JobState& js) {
 
 void StartSlotCommand(JobState& js, SlotCommand command, bool autoErase, int slot,
                       std::optional<uint32_t> serialNumber) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   js.SlotRxCount[slot] = 0;
   SealSlotSettings(js, slot);
   // What a later Verify checks: the number given now, or the buffer's image
@@ -107,9 +86,9 @@ void StartSlotCommand(JobState& js, SlotCommand command, bool autoErase, int slo
   if (command == SlotCommand::Verify) CheckAgainstProgrammedSerial(js, slot);
   switch (command) {
     case SlotCommand::Download:
-      BeginOperation(js, {.op = kOpDownload, .gaugeByTicks = std::nullopt, .autoRun = std::nullopt}, slot);
       LogChip(js, msg::Tr("Programmer %d: Download Data......"), slot);
-      StartSlotOperation(js, kAnswerTimeoutTicks, 0, slot);
+      StartNewOperation(js, {.op = kOpDownload, .gaugeByTicks = std::nullopt, .autoRun = std::nullopt},
+                        kAnswerTimeoutTicks, 0, slot);
       SendChipConfig(js, kCmdDownloadConfig, js.LargeImage ? 256 : 0, slot);
       break;
     case SlotCommand::Auto:
@@ -125,11 +104,11 @@ void StartSlotCommand(JobState& js, SlotCommand command, bool autoErase, int slo
       break;
     case SlotCommand::Program:
       LogChip(js, msg::Tr("Chip %d : Do Programming......"), slot);
-      StartWrite(js, false, slot);
+      StartWriteStep(js, StepStart::Command, slot);
       break;
     case SlotCommand::Verify:
-      StartTimedCheck(js, kOpVerify, msg::Tr("Chip %d : Do Verification......"),
-                      static_cast<int32_t>(js.DataSizeKB / 3 + kAnswerTimeoutTicks), kSubVerify, slot);
+      LogChip(js, msg::Tr("Chip %d : Do Verification......"), slot);
+      StartVerifyStep(js, StepStart::Command, slot);
       break;
   }
 }
@@ -211,8 +190,8 @@ void StartChipRead(JobState& js, uint32_t totalKB) {
   SealSlotSettings(js, slot);
   const bool byBlocks = IsEeprom(js.ChipFamily) || IsPagedFlash(js.ChipFamily) || !js.LargeImage;
   const SlotOpCode op = byBlocks ? kOpReadChip155 : kOpReadChip154;
-  BeginOperation(js, {.op = op, .gaugeByTicks = false, .autoRun = std::nullopt}, slot);
-  StartSlotOperation(js, kAnswerTimeoutTicks, totalKB, slot);
+  StartNewOperation(js, {.op = op, .gaugeByTicks = false, .autoRun = std::nullopt}, kAnswerTimeoutTicks, totalKB,
+                    slot);
   AddInfoLine(js, msg::Tr("Chip 1: Read Chip......"));
   js.SlotRxCount[slot] = 0;
   if (byBlocks) {
@@ -228,8 +207,8 @@ void StartChipRead(JobState& js, uint32_t totalKB) {
 void StartReadId(JobState& js, bool did) {
   constexpr int slot = 0;
   SealSlotSettings(js, slot);
-  BeginOperation(js, {.op = kOpReadId, .gaugeByTicks = !did, .autoRun = std::nullopt}, slot);
-  StartSlotOperation(js, kAnswerTimeoutTicks, 0, slot);
+  StartNewOperation(js, {.op = kOpReadId, .gaugeByTicks = !did, .autoRun = std::nullopt}, kAnswerTimeoutTicks, 0,
+                    slot);
   if (!did) js.SlotRxCount[slot] = 0;
   AddInfoLine(js, msg::Tr(did ? "Chip 1: Read Chip DID Data......" : "Chip 1: Read Chip Information......"));
   SendChipCommand(js, kCmdChip, kSubReadId, slot);
@@ -239,8 +218,8 @@ void StartReadDownloaded(JobState& js) {
   constexpr int slot = 0;
   SealSlotSettings(js, slot);
   AddInfoLine(js, msg::Tr("Chip: Read Downloaded Data......"));
-  BeginOperation(js, {.op = kOpReadDownloaded, .gaugeByTicks = false, .autoRun = std::nullopt}, slot);
-  StartSlotOperation(js, kAnswerTimeoutTicks, js.DataSizeKB, slot);
+  StartNewOperation(js, {.op = kOpReadDownloaded, .gaugeByTicks = false, .autoRun = std::nullopt},
+                    kAnswerTimeoutTicks, js.DataSizeKB, slot);
   SendCommand2(js, kCmdReadDownloaded, 0, slot);
 }
 
@@ -248,9 +227,9 @@ bool StartAddressWrite(JobState& js) {
   constexpr int slot = 0;
   SealSlotSettings(js, slot);
   js.SlotRxCount[slot] = 0;
-  BeginOperation(js, {.op = kOpAddressWrite, .gaugeByTicks = true, .autoRun = false}, slot);
   AddInfoLine(js, msg::Tr("Chip 1 : Wrtie data to Specific Address......"));
-  StartSlotOperation(js, kAnswerTimeoutTicks, 0, slot);
+  StartNewOperation(js, {.op = kOpAddressWrite, .gaugeByTicks = true, .autoRun = false}, kAnswerTimeoutTicks, 0,
+                    slot);
   if (SendAddressWrite(js, slot)) return true;
   // Nothing went out: no answer will come to end the operation.
   EndSlotOperation(js, true, slot);

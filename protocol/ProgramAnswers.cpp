@@ -8,19 +8,23 @@
 #include "protocol/GaugeControl.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotTimers.h"
 
 namespace {
 
 void FillSlotGauge(JobState& js, int slot) { FillGauge(js.GaugeSlots[slot]); }
 
-void StartVerify(JobState& js, int slot) {
-  NextOperationStep(js, kOpVerify, slot);
+// The image is all out: an Auto goes on to the verify, a Program ends well.
+void EndWrite(JobState& js, int slot) {
+  if (!js.SlotAutoMode[slot]) {
+    EndSlotOperation(js, false, slot);
+    return;
+  }
   LogSlotMessage(js, msg::Tr("Programming Success, do verification......"), slot);
-  StartSlotOperation(js, static_cast<int32_t>(js.SlotSettings[slot].DataSizeKB / 3 + kAnswerTimeoutTicks), 0, slot);
-  SendChipCommand(js, kCmdChip, kSubVerify, slot);
+  StartVerifyStep(js, StepStart::RunningAuto, slot);
 }
 
 }  // namespace
@@ -38,40 +42,25 @@ void HandleBlankCheckAnswer(JobState& js, uint8_t status, int slot) {
   }
 }
 
-void HandleEraseAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleEraseAnswer(JobState& js, int slot) {
   FillSlotGauge(js, slot);
   if (!js.SlotAutoMode[slot]) {
     EndSlotOperation(js, false, slot);
     return;
   }
   LogSlotMessage(js, msg::Tr("Chip has been Erased, Do Programming......"), slot);
-  const SealedSettings& sealed = js.SlotSettings[slot];
-  StartSlotOperation(js, kAnswerTimeoutTicks, sealed.DataSizeKB, slot);
-  if (sealed.LargeImage) {
-    NextOperationStep(js, kOpProgram150, slot);
-    SendCommandWithChipParams(js, kCmdProgramStream, slot);
-  } else {
-    NextOperationStep(js, kOpProgram149, slot);
+  StartWriteStep(js, StepStart::RunningAuto, slot);
+}
+
+void HandleProgramPageAnswer(JobState& js, int slot) {
+  if (AdvancePage(js, 1, slot)) {
     SendProgramPages(js, kCmdProgramPages, js.SlotKbIndex[slot], 0, slot);
+  } else {
+    EndWrite(js, slot);
   }
 }
 
-void HandleProgramPageAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 1);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
-    SendProgramPages(js, kCmdProgramPages, js.SlotKbIndex[slot], 0, slot);
-  } else if (js.SlotAutoMode[slot]) {
-    StartVerify(js, slot);
-  } else {
-    EndSlotOperation(js, false, slot);
-  }
-}
-
-void HandleProgramStreamStart(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleProgramStreamStart(JobState& js, int slot) {
   // The download pacing takes over: no time-out runs while the image goes
   // out, yet the slot takes no new command until the stream has ended.
   js.SlotKbIndex[slot] = 0;
@@ -82,17 +71,12 @@ void HandleProgramStreamStart(JobState& js, uint8_t status, int slot) {
 }
 
 void StartVerifyAfterProgram(JobState& js, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   LeaveProgramStream(js, slot);
-  if (js.SlotAutoMode[slot]) {
-    StartVerify(js, slot);
-  } else {
-    EndSlotOperation(js, false, slot);
-  }
+  EndWrite(js, slot);
 }
 
-void HandleVerifyAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleVerifyAnswer(JobState& js, int slot) {
   FillSlotGauge(js, slot);
   if (js.SlotAutoMode[slot]) {
     js.OkCount += 1;
@@ -102,8 +86,7 @@ void HandleVerifyAnswer(JobState& js, uint8_t status, int slot) {
   EndSlotOperation(js, false, slot);
 }
 
-void HandleAddressWriteAnswer(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleAddressWriteAnswer(JobState& js, int slot) {
   LogSlotMessage(js, msg::Tr("Write Specific Address Success!"), slot);
   EndSlotOperation(js, false, slot);
 }

@@ -12,8 +12,9 @@
 #include "protocol/GaugeControl.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/OperationSteps.h"
 #include "protocol/Senders.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/StreamedRead.h"
 
 namespace {
@@ -51,15 +52,12 @@ void StoreBlock(JobState& js, const uint8_t* payload, int slot) {
 
 }  // namespace
 
-void HandleReadBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleReadBlockAnswer(JobState& js, std::span<const uint8_t> payload, int slot) {
   const bool paged = IsPagedFlash(js.SlotSettings[slot].ChipFamily);
   if (!RequirePayload(js, payload, paged ? kPagedPagesPerBlock * kPagedPageSize : kBlockBytes, slot)) return;
   if (!BlockFits(js, paged, slot)) return;
   StoreBlock(js, payload.data(), slot);
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], int64_t{js.SlotKbIndex[slot]} + 2);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) {
+  if (AdvancePage(js, 2, slot)) {
     SendChipCommand(js, kCmdReadBlock, static_cast<uint16_t>(js.SlotKbIndex[slot]), slot);
     return;
   }
@@ -76,8 +74,7 @@ void HandleReadBlockAnswer(JobState& js, uint8_t status, std::span<const uint8_t
   if (!protection.empty()) LogSlotMessage(js, protection, slot);
 }
 
-void HandleReadStreamStart(JobState& js, uint8_t status, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleReadStreamStart(JobState& js, int slot) {
   if (slot != 0) {
     // The stream is taken from unit 1's line only.
     EndSlotOperation(js, true, slot);
@@ -86,23 +83,19 @@ void HandleReadStreamStart(JobState& js, uint8_t status, int slot) {
   BeginReadStream(js);
 }
 
-void HandleReadDownloadedAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload,
+void HandleReadDownloadedAnswer(JobState& js, std::span<const uint8_t> payload,
                                 int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
   if (!RequirePayload(js, payload, kBlockBytes, slot)) return;
   if (!BlockFits(js, false, slot)) return;
   std::memcpy(js.DataBuffer.get() + uint64_t{js.SlotKbIndex[slot]} * 1024, payload.data(), kBlockBytes);
-  js.SlotKbIndex[slot] += 4;
-  SetGaugeProgress(js.GaugeSlots[slot], js.SlotKbIndex[slot]);
-  if (js.SlotKbIndex[slot] < js.SlotBlockTotal[slot]) return;  // the unit sends on by itself
+  if (AdvancePage(js, 0, slot)) return;  // the unit sends on by itself
   js.DataLoaded = 1;
   LogSlotMessage(js, msg::Tr("Download Data has been read out."), slot);
   EndSlotOperation(js, false, slot);
   TakeImageRange(js);
 }
 
-void HandleReadIdAnswer(JobState& js, uint8_t status, std::span<const uint8_t> payload, int slot) {
-  if (!IsGoodStatus(status)) return FailWithCode(js, status, slot);
+void HandleReadIdAnswer(JobState& js, std::span<const uint8_t> payload, int slot) {
   const uint8_t* p = payload.data();
   if (IsSpiEeprom(js.SlotSettings[slot].ChipFamily)) {
     constexpr size_t kLines = 8, kPerLine = 16;

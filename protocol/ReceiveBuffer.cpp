@@ -14,8 +14,6 @@
 
 namespace {
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-
 // Appends bytes, dropping the oldest when the buffer would overflow. The
 // buffer holds a whole valid frame plus one chunk, so what is dropped can no
 // longer belong to a valid frame that ends in these bytes.
@@ -51,7 +49,7 @@ bool HoldsSoundPacket(const ReceivedFrame& received) {
   const std::span<const uint8_t> packet = received.packet;
   if (packet[0] == kSequenceReport) return SequenceReportSumIsZero(packet.data());
   if (std::equal(kProbeHeader.begin(), kProbeHeader.end(), packet.begin())) return true;
-  return CheckPacket(packet.data(), packet.size()) != kPacketCheckError;
+  return received.check != kPacketCheckError;
 }
 
 // Gives slot 0's buffered bytes from `from` on to the streamed read and
@@ -116,7 +114,7 @@ bool SlotTakesAnswers(const JobState& js, int slot) {
 void HandleReceivedFrame(JobState& js, const ReceivedFrame& frame, int slot) {
   if (!ValidSlot(slot) || frame.decoded != kFrameOk) return;
   if (SlotTakesAnswers(js, slot)) {
-    HandleSlotAnswer(js, frame.packet, slot);
+    HandleSlotAnswer(js, frame, slot);
   } else {
     HandleDiscoveryAnswer(js, frame.packet, slot);
   }

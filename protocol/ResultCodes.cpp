@@ -1,3 +1,5 @@
+#include "protocol/ResultCodes.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -6,7 +8,6 @@
 #include "messages/Messages.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
-#include "protocol/SlotOperations.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string ResultCodeText(int code) {
 }
 
 void ShowResultCode(JobState& js, int code, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   // Logged (and so journalled) when it happens, not when the operator has
   // closed the box: boxes of many slots may stand for a while, or never be
   // closed at all before the program ends.

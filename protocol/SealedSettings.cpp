@@ -3,7 +3,7 @@
 #include "protocol/JobState.h"
 
 void SealSlotSettings(JobState& js, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   SealedSettings& s = js.SlotSettings[slot];
   static_cast<PacketSettings&>(s) = js;
   s.SerialOverlay = false;

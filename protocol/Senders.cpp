@@ -1,4 +1,3 @@
-#include "protocol/CommandCodes.h"
 #include "protocol/Senders.h"
 
 #include <algorithm>
@@ -10,12 +9,13 @@
 #include "messages/Messages.h"
 #include "protocol/Checks.h"
 #include "protocol/ChipParamBlock.h"
+#include "protocol/CommandCodes.h"
 #include "protocol/Frames.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/SealedSettings.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "protocol/SequenceReport.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -55,7 +57,7 @@ void LogCompletion(JobState& js, uint8_t step, uint8_t status, uint16_t a, uint1
 }  // namespace
 
 void RunProgrammingSequence(JobState& js, std::span<const uint8_t> packet, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   if (packet.size() < 8 || packet[0] != kSequenceReport) return;
   if (!SequenceReportSumIsZero(packet.data())) return;
 

@@ -7,10 +7,6 @@
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 
-namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-}  // namespace
-
 void BeginOperation(JobState& js, const NewOperation& operation, int slot) {
   if (!ValidSlot(slot)) return;
   js.SlotOp[slot] = operation.op;
@@ -41,6 +37,11 @@ void StartSlotOperation(JobState& js, int32_t ticks, uint32_t totalKB, int slot)
   SetGauge(js.GaugeSlots[slot], max / 100 + 1, max, GaugeColor::Blue);
 }
 
+void StartNewOperation(JobState& js, const NewOperation& operation, int32_t ticks, uint32_t totalKB,
+                       int slot) {
+  BeginOperation(js, operation, slot);
+  StartSlotOperation(js, ticks, totalKB, slot);
+}
 
 void NextOperationStep(JobState& js, SlotOpCode op, int slot) {
   if (ValidSlot(slot)) js.SlotOp[slot] = op;

@@ -6,7 +6,7 @@
 // InitChipParams); SlotPhase.h reads them as one phase.
 //
 //   probe armed ── UnitGone ──▶ no unit ── UnitFound ──▶ Idle
-//   Idle ── BeginOperation + StartSlotOperation ──▶ Busy
+//   Idle ── StartNewOperation ──▶ Busy
 //   Busy ── NextOperationStep ──▶ Busy (the same operation, its next command)
 //   Busy ── EnterRawRound / LeaveRawRound ──▶ Busy (a download's first raw round)
 //   Busy ── EnterProgramStream / EnterReadStream ──▶ Sending / Reading
@@ -33,14 +33,20 @@ struct NewOperation {
 
 // Starts an operation: its code and how it runs; busy, with no stream and
 // no raw round. An operation on the chip makes the chip the host's to count
-// (SlotChipCounted). StartSlotOperation arms its time-out and gauge.
+// (SlotChipCounted). Arms neither time-out nor gauge: StartNewOperation does
+// both in one, which is what a command starts with; the firmware upgrade
+// arms its own.
 void BeginOperation(JobState& js, const NewOperation& operation, int slot);
 
 // Arms a slot: busy, kilobyte position 0, time-out of `ticks` 10 ms ticks.
 // With totalKB > 0 the gauge follows the blocks (maximum totalKB); with 0 it
 // follows the time (maximum ticks) and SlotBlockTotal becomes DataSizeKB.
-// Starts an operation after BeginOperation, or the next step of one.
+// Arms the next step of a running operation (with NextOperationStep).
 void StartSlotOperation(JobState& js, int32_t ticks, uint32_t totalKB, int slot);
+
+// A command's first step: BeginOperation, then StartSlotOperation.
+void StartNewOperation(JobState& js, const NewOperation& operation, int32_t ticks, uint32_t totalKB,
+                       int slot);
 
 // The running operation goes on with another of its commands (a download
 // with its pages or raw rounds, Auto from the erase to the program and on

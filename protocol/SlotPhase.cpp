@@ -3,7 +3,6 @@
 #include "protocol/JobState.h"
 
 namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 bool ReadStreamOn(const JobState& js, int slot) { return slot == 0 && js.ReadStreaming != 0; }
 }  // namespace
 

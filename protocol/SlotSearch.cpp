@@ -4,12 +4,8 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotStop.h"
-
-namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-}  // namespace
 
 void ForgetUnits(JobState& js) {
   js.DeviceCount = 0;

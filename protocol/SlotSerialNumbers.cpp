@@ -45,7 +45,7 @@ uint32_t SerialNumberAfter(uint32_t first, int32_t gain, uint32_t index) {
 }
 
 void GiveSlotSerialNumber(JobState& js, uint32_t number, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   const SerialPlacement serial = JobSerial(js, number);
   SealedSettings& s = js.SlotSettings[slot];
   s.SerialOverlay = true;
@@ -62,11 +62,11 @@ void GiveSlotSerialNumber(JobState& js, uint32_t number, int slot) {
 }
 
 void ForgetSlotSerialNumber(JobState& js, int slot) {
-  if (slot >= 0 && slot < kSlotCount) js.SlotProgrammedSerial[slot] = {};
+  if (ValidSlot(slot)) js.SlotProgrammedSerial[slot] = {};
 }
 
 void CheckAgainstProgrammedSerial(JobState& js, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   const ProgrammedSerial& last = js.SlotProgrammedSerial[slot];
   if (!last.Valid) return;
   // The buffer may have had the next run's number written in since, or hold

@@ -3,13 +3,10 @@
 #include "messages/Messages.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotPhase.h"
 #include "protocol/StreamedRead.h"
-
-namespace {
-bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
-}  // namespace
 
 void FailRunningSlot(JobState& js, const std::string& cause, int slot) {
   if (!ValidSlot(slot) || !SlotRunning(js, slot)) return;

@@ -9,6 +9,7 @@
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/Senders.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/StreamedRead.h"
 
@@ -100,7 +101,7 @@ void TickSlotTimeouts(JobState& js) {
 }
 
 void WatchStreamQueue(JobState& js, int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   js.SlotQueuedSeen[slot] = 0;
   js.SlotStallTicks[slot] = kStalledQueueTicks;
 }

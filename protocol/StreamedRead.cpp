@@ -11,6 +11,7 @@
 #include "protocol/Frames.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 

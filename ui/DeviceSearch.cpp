@@ -78,7 +78,7 @@ void TQZProgrammer::BitBtnFindCOMClick() {
 }
 
 void TQZProgrammer::SPxCommReceiveData(const uint8_t* buffer, uint16_t length, int slot) {
-  if (slot < 0 || slot >= kSlotCount || length == 0) return;
+  if (!ValidSlot(slot) || length == 0) return;
   // The engine takes the bytes: frames to discovery or the answer handling,
   // a streamed read on unit 1 to the data buffer.
   ReceiveSlotChunk(js, buffer, length, slot);
@@ -90,7 +90,7 @@ void TQZProgrammer::SPxCommReceiveError(uint32_t, int) {
 }
 
 void TQZProgrammer::SPxCommRequestHangup(int slot) {
-  if (slot < 0 || slot >= kSlotCount) return;
+  if (!ValidSlot(slot)) return;
   // Each worker thread reports a failing line, so one failure can arrive
   // twice; only the first, while the port is still open, removes an entry.
   if (!Port(slot).IsOpen()) return;

@@ -26,7 +26,7 @@
 #include "messages/Format.h"
 #include "protocol/ChipParamBlock.h"
 #include "protocol/Frames.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "support/AnswerPackets.h"
 #include "support/RecordingPort.h"
 #include "ui/Gauge.h"

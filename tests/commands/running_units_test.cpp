@@ -21,7 +21,6 @@
 
 #include "catalogue/ChipCatalogue.h"
 #include "protocol/OperationStart.h"
-#include "protocol/SlotOperations.h"
 #include "support/AnswerPackets.h"
 #include "support/ModalDialog.h"
 #include "support/RecordingPort.h"

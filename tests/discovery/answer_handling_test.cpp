@@ -93,6 +93,51 @@ TEST_F(AnswerTest, AFrameAsLongAsTheReceiveBufferReadsNoFurther) {
   EXPECT_TRUE(received.packet.empty());
 }
 
+// The decoding checks the packet once; the answer handling acts on that
+// result and does not check again.
+TEST_F(AnswerTest, TheDecodedFrameCarriesItsCheckResult) {
+  auto framed = [](std::vector<uint8_t> packet, bool withCheckValue, bool spoil) {
+    if (withCheckValue) {
+      uint16_t crc = PacketCRC16(packet.data(), 0, static_cast<uint32_t>(packet.size() - 1));
+      packet.push_back(static_cast<uint8_t>(crc));
+      packet.push_back(static_cast<uint8_t>(crc >> 8));
+    }
+    if (spoil) packet[1] ^= 0x01;
+    std::vector<uint8_t> frame(MaxFrameLength(packet.size()));
+    frame.resize(EncodeFrame(packet.data(), packet.size(), frame.data(), frame.size()));
+    return frame;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> frame;
+    uint8_t check;
+  };
+  const Case cases[] = {
+      {"an error status", framed(StatusAnswer(149, 0x15), true, false), 0x15},
+      {"a good status", framed(StatusAnswer(149, 6), true, false), 6},
+      {"a payload longer than a status", framed({155, 0, 0, 0, 0, 0, 3, 0, 9, 9, 9}, true, false), 0},
+      {"a changed byte", framed(StatusAnswer(149, 0), true, true), kPacketCheckError},
+      {"a sequence report (its byte sum is its check)",
+       framed({0xFD, 0x10, 0, 0, 0, 0, 0, 0xF3}, false, false), kPacketCheckError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReceivedFrame received = DecodeSlotFrame(*js, c.frame, 2);
+    ASSERT_EQ(received.decoded, kFrameOk);
+    EXPECT_EQ(received.check, c.check);
+  }
+
+  // A sound packet handed over with a bad check result is judged by it.
+  js->SlotConnected[2] = 1;
+  js->SlotOp[2] = kOpProgram149;
+  js->SlotBusy[2] = 1;
+  ReceivedFrame received = DecodeSlotFrame(*js, cases[1].frame, 2);
+  received.check = kPacketCheckError;
+  HandleSlotAnswer(*js, received, 2);
+  EXPECT_EQ(js->SlotOp[2], kOpIdle);
+  EXPECT_TRUE(Logged("C3: Packet error!"));
+}
+
 TEST_F(AnswerTest, SequenceReportIsHandledWhateverTheSlotDoes) {
   // Completion report with a bad chip: counted NG without touching SlotOp.
   std::vector<uint8_t> report{0xFD, 0xF2, 0x31, 0x78, 0x56, 0x34, 0x12, 0};

@@ -22,6 +22,7 @@
 #include "protocol/JobState.h"
 #include "protocol/ReceiveBuffer.h"
 #include "protocol/Senders.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 #include "support/FakeView.h"

@@ -246,7 +246,7 @@ TEST_F(FirmwareTest, UpgradeSendsEveryBlockThenTheOffLineMonitor) {
   EXPECT_EQ(js_->SlotBlockTotal[slot], 33u);
   EXPECT_EQ(view_.gauges[slot].max, 33);
   EXPECT_EQ(view_.gauges[slot].progress, 2);
-  for (int n = 0; n < 40 && js_->SlotBusy[slot]; ++n) ContinueFirmwareUpgrade(*js_, 0, slot);
+  for (int n = 0; n < 40 && js_->SlotBusy[slot]; ++n) ContinueFirmwareUpgrade(*js_, slot);
   EXPECT_EQ(js_->SlotBusy[slot], 0);
   EXPECT_EQ(js_->SlotOp[slot], kOpIdle);
   EXPECT_EQ(js_->SlotConnected[slot], 1);  // the upgraded unit stays on its slot
@@ -321,9 +321,9 @@ TEST_F(FirmwareTest, RangeEndingInsideABlockSendsThatBlockWhole) {
   StartFirmwareUpgrade(*js_, slot);
   EXPECT_EQ(js_->SlotBlockTotal[slot], 2u);
   EXPECT_EQ(view_.gauges[slot].max, 2);
-  ContinueFirmwareUpgrade(*js_, 0, slot);
+  ContinueFirmwareUpgrade(*js_, slot);
   EXPECT_EQ(js_->SlotBusy[slot], 1);
-  ContinueFirmwareUpgrade(*js_, 6, slot);
+  ContinueFirmwareUpgrade(*js_, slot);
   EXPECT_EQ(js_->SlotBusy[slot], 0);
   std::vector<Bytes> packets = SentPackets(slot);
   ASSERT_EQ(packets.size(), 3u);
@@ -372,7 +372,7 @@ TEST_F(FirmwareTest, ImagesByRangeAndBody) {
     Bytes expected = plain;
     expected.resize(std::max(plain.size(), c.blocks * 2048), 0xFF);
     StartFirmwareUpgrade(*js_, 0);
-    for (size_t n = 0; n < c.blocks; ++n) ContinueFirmwareUpgrade(*js_, 0, 0);
+    for (size_t n = 0; n < c.blocks; ++n) ContinueFirmwareUpgrade(*js_, 0);
     EXPECT_EQ(js_->SlotBusy[0], 0);
     std::vector<Bytes> packets = SentPackets(0);
     ASSERT_EQ(packets.size(), c.blocks + 1);  // and the off-line monitor command

@@ -12,7 +12,7 @@
 
 #include "AnswerFixture.h"
 #include "protocol/OperationStart.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SequenceReport.h"
 #include "protocol/SlotTimers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SlotFixture.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/ResultCodes.h"
 
 namespace {
 

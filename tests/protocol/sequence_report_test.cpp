@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "SlotFixture.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SequenceReport.h"
 
 namespace {
 

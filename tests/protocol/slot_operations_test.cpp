@@ -6,6 +6,7 @@
 #include "SlotFixture.h"
 #include "protocol/OperationStart.h"
 #include "protocol/SealedSettings.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 
 namespace {

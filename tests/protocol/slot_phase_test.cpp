@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "SlotFixture.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotPhase.h"
 

@@ -19,6 +19,7 @@
 #include "protocol/Frames.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/SettingsCollection.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotSerialNumbers.h"
 #include "protocol/SlotTimers.h"

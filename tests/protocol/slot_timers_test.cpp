@@ -11,6 +11,7 @@
 
 #include "AnswerFixture.h"
 #include "protocol/Firmware.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 

@@ -35,7 +35,7 @@ inline void CheckedReceivedFrame(JobState& js, const ReceivedFrame& frame, int s
 inline uint8_t CheckedSlotFrame(JobState& js, std::span<const uint8_t> frame, int slot) {
   const ReceivedFrame received = DecodeSlotFrame(js, frame, slot);
   if (received.decoded != kFrameOk) return received.decoded;
-  HandleSlotAnswer(js, received.packet, slot);
+  HandleSlotAnswer(js, received, slot);
   ExpectSlotFlagsConsistent(js);
   return 0;
 }

@@ -1,8 +1,10 @@
 // Linked with the Chinese message set.
 #include <gtest/gtest.h>
 
+#include "protocol/ResultCodes.h"
+#include "protocol/SequenceReport.h"
 #include "protocol/SlotFixture.h"
-#include "protocol/SlotOperations.h"
+#include "protocol/SlotLife.h"
 #include "protocol/SlotSearch.h"
 
 namespace {
