@@ -10,10 +10,6 @@ struct JobState;
 
 // The state of every control the collection reads, named after the control.
 struct ControlStates {
-  // The chip named in MCUNameEdit takes its quad enable in its status byte
-  // (a flag of its catalogue entry).
-  bool QuadEnableInStatus = false;
-
   // Flash chips.
   bool ChkBoxLSP = false;   // low-speed programming
   bool ChkBoxSRWD = false;  // "SRWD Disabled"

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
-#include "catalogue/ChipCatalogue.h"
 #include "messages/Format.h"
 #include "messages/Messages.h"
 #include "protocol/DataRange.h"
@@ -18,7 +17,6 @@
 ControlStates TQZProgrammer::ReadControlStates() const {
   const TQZProgrammer& w = *this;
   ControlStates c;
-  c.QuadEnableInStatus = TakesQuadEnableInStatus(w.MCUNameEdit->text().toStdString());
   c.ChkBoxLSP = w.ChkBoxLSP->isChecked();
   c.ChkBoxSRWD = w.ChkBoxSRWD->isChecked();
   c.CheckBoxQE = w.CheckBoxQE->isChecked();
