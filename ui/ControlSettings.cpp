@@ -17,6 +17,8 @@
 ControlStates TQZProgrammer::ReadControlStates() const {
   const TQZProgrammer& w = *this;
   ControlStates c;
+  c.MCUNameEdit = w.MCUNameEdit->text().toStdString();
+  c.ProductEditX = w.ProductEditX->text().toStdString();
   c.ChkBoxLSP = w.ChkBoxLSP->isChecked();
   c.ChkBoxSRWD = w.ChkBoxSRWD->isChecked();
   c.CheckBoxQE = w.CheckBoxQE->isChecked();
@@ -37,6 +39,7 @@ ControlStates TQZProgrammer::ReadControlStates() const {
   c.CheckBoxSN = w.CheckBoxSN->isChecked();
   c.SNOrderChk = w.SNOrderChk->isChecked();
   c.ChkBoxPCSN = w.ChkBoxPCSN->isChecked();
+  c.ChkBoxStrSN = w.ChkBoxStrSN->isChecked();
   c.SNEdit = w.SNEdit->text().toStdString();
   c.GainEdit = w.GainEdit->text().toStdString();
   c.AddrEdit = w.AddrEdit->text().toStdString();
