@@ -39,8 +39,8 @@ void SetupMicrowireEepromOptions(const OptionPanelControls& c);
 void SetupSpiEepromOptions(const OptionPanelControls& c);
 void SetupSpiFlashOptions(const JobState& js, const OptionPanelControls& c);
 
-// The panel of the class of js.ChipFamily; the chip change calls it after
-// its own settings.
+// The panel of the class of js.ChipFamily; the window's chip change shows it
+// after ChangeChip.
 void ShowOptionPanel(const JobState& js, const OptionPanelControls& c);
 
 // A tab page shown or hidden as a tab of the page control holding it.
