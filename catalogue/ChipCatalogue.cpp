@@ -33,9 +33,19 @@ const ChipEntry* FindChipEntry(std::string_view caption) {
   return it == entries.end() ? nullptr : &*it;
 }
 
-bool TakesQuadEnableInStatus(std::string_view chipName) {
-  const ChipEntry* entry = FindChipEntry(chipName);
-  return entry != nullptr && entry->quadEnableInStatus;
+ChipEntry ChipEntryNamed(std::string_view name) {
+  if (const ChipEntry* entry = FindChipEntry(name)) return *entry;
+  constexpr size_t kComparedLength = 10;
+  const std::string_view head = name.substr(0, kComparedLength);
+  ChipEntry named{};
+  for (const ChipEntry& e : ChipEntries()) {
+    if (e.caption.substr(0, kComparedLength) == head) {
+      named = e;
+      break;
+    }
+  }
+  named.caption = name;
+  return named;
 }
 
 bool IsSelectable(const ChipEntry& entry, bool englishBuild) {
@@ -78,4 +88,9 @@ void ApplyChipEntry(JobState& js, const ChipEntry& entry) {
   AssignIfGiven(js.ChipOptions, entry.chipOptions);
   AssignIfGiven(js.Esp8285Mode, entry.esp8285Mode);
   if (entry.ctrlFlagsBits) js.CtrlFlags |= *entry.ctrlFlagsBits;
+}
+
+void ChooseChipEntry(JobState& js, const ChipEntry& entry) {
+  ApplyChipEntry(js, entry);
+  js.ChipSizeCopy = js.ChipSize;
 }

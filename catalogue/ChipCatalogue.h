@@ -77,6 +77,9 @@ struct ChipEntry {
   // bits, rather than in the second one: QE goes into the protection byte
   // sent, and the window offers no SRWD box for it.
   bool quadEnableInStatus = false;
+  // The page an SPI flash chip writes at a time, where it is not the usual
+  // 256 bytes; the flash option panel sets it over pageSize.
+  std::optional<uint32_t> flashPageSize = std::nullopt;
 };
 
 std::span<const ChipEntry> ChipEntries();
@@ -85,9 +88,12 @@ std::span<const Submenu> Submenus();
 const Submenu& SubmenuOf(MenuGroup group);
 const ChipEntry* FindChipEntry(std::string_view caption);
 
-// Whether the chip named exactly so (the chip-name edit's text) takes its
-// quad enable in its status byte; false for a name the table does not hold.
-bool TakesQuadEnableInStatus(std::string_view chipName);
+// The entry a chip name stands for: the entry of that caption. A name the
+// table does not hold exactly (a package variant, as a project may carry)
+// stands for the first entry whose caption starts with the same ten
+// characters, under its own name, else for an entry of that name with no
+// fields and no quirks; the caption of such an entry views `name`.
+ChipEntry ChipEntryNamed(std::string_view name);
 
 // Whether the operator can reach the entry in the given build's popup.
 bool IsSelectable(const ChipEntry& entry, bool englishBuild);
@@ -98,3 +104,9 @@ void ClearChipFlagsOnOpen(JobState& js);
 // Writes the entry's fields into the job state; fields it leaves alone keep
 // what they had.
 void ApplyChipEntry(JobState& js, const ChipEntry& entry);
+
+// The popup's choice of an entry: its fields, and the catalogue size every
+// later load and read starts from (ChipSizeCopy). Only a real choice renews
+// that size: after a load has trimmed ChipSize to the data, copying it
+// elsewhere would shrink every later load and read.
+void ChooseChipEntry(JobState& js, const ChipEntry& entry);

@@ -1,8 +1,9 @@
 #pragma once
 // The 199 chip types in popup-menu order, and the submenus they sit in.
 // `keep` marks a field the entry leaves alone (it keeps what the previous
-// choice, a project load or the start values put there). A last column, where
-// present, is the entry's quadEnableInStatus; the others leave it false.
+// choice, a project load or the start values put there). Two last columns,
+// where present, are the entry's quadEnableInStatus and flashPageSize; the
+// others leave them false and unset.
 #include <iterator>
 #include <optional>
 
@@ -134,8 +135,8 @@ inline constexpr ChipEntry kChipTable[] = {
 {"MX25L64xxx",             G::Macronix,        false, All,   0x05, 8 * M,      keep,   keep,    keep, 0xC2, 0x15, 2200,  keep, keep,   keep,   keep, keep},
 {"MX25L128xxx",            G::Macronix,        false, All,   0x05, 16 * M,     keep,   keep,    keep, 0xC2, 0x15, 2200,  keep, keep,   keep,   keep, keep},
 {"MX25U121Exx",            G::Macronix,        true,  All,   0x05, 64 * K,     keep,   keep,    keep, 0xC2, 0x15, 150,   1,    keep,   keep,   keep, keep},
-{"MX25U5121E",             G::Macronix,        false, All,   0x05, 64 * K,     keep,   keep,    keep, 0xC2, 0x25, 100,   1,    keep,   keep,   keep, keep},
-{"MX25U1001Exx",           G::Macronix,        false, All,   0x05, 128 * K,    keep,   keep,    keep, 0xC2, 0x15, 150,   1,    keep,   keep,   keep, keep},
+{"MX25U5121E",             G::Macronix,        false, All,   0x05, 64 * K,     keep,   keep,    keep, 0xC2, 0x25, 100,   1,    keep,   keep,   keep, keep, false, 32},
+{"MX25U1001Exx",           G::Macronix,        false, All,   0x05, 128 * K,    keep,   keep,    keep, 0xC2, 0x15, 150,   1,    keep,   keep,   keep, keep, false, 32},
 {"MX25U203xExx",           G::Macronix,        false, All,   0x05, 256 * K,    keep,   keep,    keep, 0xC2, 0x25, 150,   1,    keep,   keep,   keep, keep},
 {"MX25U403xxx",            G::Macronix,        false, All,   0x05, 512 * K,    keep,   keep,    keep, 0xC2, 0x15, 300,   1,    keep,   keep,   keep, keep},
 {"MX25U803xxx",            G::Macronix,        false, All,   0x05, 1 * M,      keep,   keep,    keep, 0xC2, 0x25, 600,   1,    keep,   keep,   keep, keep},

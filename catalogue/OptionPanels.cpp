@@ -14,18 +14,15 @@ void SpiEepromPanelJobState(JobState& js) {
   js.I2CDevAddr = kDefaultI2cDevAddr;
 }
 
-void SpiFlashPanelJobState(JobState& js) {
+void SpiFlashPanelJobState(JobState& js, const ChipEntry& entry) {
   js.LargeImage = js.DataSizeKB >= 1024 ? 1 : 0;
-  // These two small Macronix parts write 32-byte pages; the name prefix
-  // covers their package variants.
-  const std::string_view prefix = std::string_view(js.SelChipName).substr(0, 10);
-  js.PageSize = (prefix == "MX25U5121E" || prefix == "MX25U1001E") ? 32 : 256;
+  js.PageSize = entry.flashPageSize.value_or(kFlashPageSize);
   js.ChipOpBytes[0] = 0;
 }
 
-void ApplyOptionPanelJobState(JobState& js) {
+void ApplyOptionPanelJobState(JobState& js, const ChipEntry& entry) {
   switch (ClassOfFamily(js.ChipFamily)) {
-    case ChipClass::SpiFlash: SpiFlashPanelJobState(js); break;
+    case ChipClass::SpiFlash: SpiFlashPanelJobState(js, entry); break;
     case ChipClass::MicrowireEeprom: MicrowireEepromPanelJobState(js); break;
     case ChipClass::SpiEeprom: SpiEepromPanelJobState(js); break;
     case ChipClass::I2cEeprom:
@@ -33,12 +30,12 @@ void ApplyOptionPanelJobState(JobState& js) {
   }
 }
 
-FlashProtectionControls FlashProtectionFor(const JobState& js, std::string_view chipName) {
+FlashProtectionControls FlashProtectionFor(const JobState& js) {
   FlashProtectionControls c;
   if (js.Esp8285Mode) return c;  // that module's flash offers no protection levels
   c.labelWP = true;
   c.comBoxWP8 = js.DataSizeKB < 1024;
   c.comBoxWPF = js.DataSizeKB >= 1024;
-  c.chkBoxSRWD = !TakesQuadEnableInStatus(chipName);
+  c.chkBoxSRWD = !js.ChipQuadEnableInStatus;
   return c;
 }

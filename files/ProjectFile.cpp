@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
+#include "files/ProjectChipFields.h"
 #include "protocol/Checks.h"
 #include "protocol/FillerRandom.h"
 #include "protocol/JobState.h"
 #include "protocol/LegacyText.h"
+#include "protocol/SettingsCollection.h"
 
 namespace {
 
@@ -220,31 +223,35 @@ ParsedProject Short(const Reader& r) {
 
 }  // namespace
 
+ProjectControls ProjectControlsOf(const ControlStates& c) {
+  ProjectControls k;
+  k.ChipName = c.MCUNameEdit;
+  k.ProductText = c.ProductEditX;
+  k.AutoDetect = c.CheckBoxAut;
+  k.ChipInTime = c.SpinEditIn;
+  k.ChipOffTime = c.SpinEditOut;
+  k.ClockIndex = c.RadioGroupSpd;
+  k.VoltageIndex = c.RadioGpVolt;
+  k.WriteProtect = c.CheckBoxWRP;
+  k.SerialNumber = c.CheckBoxSN;
+  k.OnlineSN = c.ChkBoxPCSN;
+  k.SNBigEndian = c.SNOrderChk;
+  k.StringSN = c.ChkBoxStrSN;
+  k.SNText = c.SNEdit;
+  k.GainText = c.GainEdit;
+  k.AddrText = c.AddrEdit;
+  k.CountLimitOn = c.ChkBoxNumb;
+  k.CountLimit = static_cast<uint32_t>(c.SpinEditNumb);
+  return k;
+}
+
 ProjectChip ProjectChipOf(const JobState& js) {
   ProjectChip c;
-  c.DataSum16 = js.DataSum16;
-  c.DataCRC16 = js.DataCRC16;
-  c.DataSizeKB = static_cast<uint16_t>(js.DataSizeKB);
-  c.PageSize = static_cast<uint16_t>(js.PageSize);
-  c.ChipAuxWord = static_cast<uint16_t>(js.ChipAuxWord);
-  c.EraseTime = js.EraseTime;
-  c.DataStart = js.DataStart;
-  c.DataEnd = js.DataEnd;
-  c.ChipSize = js.ChipSize;
-  c.ChipSpare = js.ChipSpare;
-  c.ChipFamily = js.ChipFamily;
-  c.ChipSubType = js.ChipSubType;
-  c.ChipOpBytes = js.ChipOpBytes;
-  c.EepromProtect = js.EepromProtect;
-  c.ChipAuxByte2 = js.ChipAuxByte2;
-  c.ChipSum32 = js.ChipSum32;
-  c.ChipAuxByte = js.ChipAuxByte;
-  c.CtrlFlags2 = js.CtrlFlags2;
-  c.CtrlFlags = js.CtrlFlags;
-  c.ChipAddrMode = js.ChipAddrMode;
-  c.I2CDevAddr = js.I2CDevAddr;
-  c.ChipId1 = js.ChipId1;
-  c.ChipId2 = js.ChipId2;
+  const auto store = [](auto& stored, const auto& job) {
+    stored = static_cast<std::remove_reference_t<decltype(stored)>>(job);
+  };
+  ChipFieldsBeforeName(c, js, store);
+  ChipFieldsAfterName(c, js, store);
   return c;
 }
 
@@ -365,35 +372,6 @@ ProjectSums ProjectImageSums(const ProjectChip& c, const uint8_t* data, size_t d
   const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(c.DataEnd - c.DataStart, dataSize - 1));
   const uint32_t sum = ByteSum32(data, 0, last);
   return {sum, static_cast<uint16_t>(sum), PacketCRC16(data, 0, last)};
-}
-
-void ApplyProjectChipBeforeName(JobState& js, const ProjectChip& c) {
-  js.DataSum16 = c.DataSum16;
-  js.DataCRC16 = c.DataCRC16;
-  js.DataSizeKB = ProjectDataSizeKB(c);
-  js.PageSize = c.PageSize;
-  js.ChipAuxWord = c.ChipAuxWord;
-  js.EraseTime = c.EraseTime;
-  js.DataStart = c.DataStart;
-  js.DataEnd = c.DataEnd;
-  js.ChipSize = c.ChipSize;
-  js.ChipSpare = c.ChipSpare;
-  js.ChipFamily = c.ChipFamily;
-  js.ChipSubType = c.ChipSubType;
-}
-
-void ApplyProjectChipAfterName(JobState& js, const ProjectChip& c) {
-  js.ChipOpBytes = c.ChipOpBytes;
-  js.EepromProtect = c.EepromProtect;
-  js.ChipAuxByte2 = c.ChipAuxByte2;
-  js.ChipSum32 = c.ChipSum32;
-  js.ChipAuxByte = c.ChipAuxByte;
-  js.CtrlFlags2 = c.CtrlFlags2;
-  js.CtrlFlags = c.CtrlFlags;
-  js.ChipAddrMode = c.ChipAddrMode;
-  js.I2CDevAddr = c.I2CDevAddr;
-  js.ChipId1 = c.ChipId1;
-  js.ChipId2 = c.ChipId2;
 }
 
 size_t ProjectReadLimit(size_t dataSize) {

@@ -16,6 +16,7 @@
 #include "files/WholeFile.h"
 
 class FillerRandom;
+struct ControlStates;
 struct JobState;
 
 namespace project {
@@ -62,6 +63,9 @@ struct ProjectControls {
 
   bool operator==(const ProjectControls&) const = default;
 };
+
+// The stored controls as the window's controls hold them (ReadControlStates).
+ProjectControls ProjectControlsOf(const ControlStates& c);
 
 // The job-state fields a project stores, at their stored widths.
 struct ProjectChip {
@@ -143,11 +147,6 @@ bool ProjectSizesFit(const ProjectChip& chip, size_t dataSize);
 // then the pairs unmasked at their places.
 void StoreProjectImage(const ParsedProject& parsed, std::string_view file, uint8_t* data,
                        size_t dataSize);
-
-// The stored chip fields read before the chip name is shown (rows up to the
-// chip sub-type) and those read after it.
-void ApplyProjectChipBeforeName(JobState& js, const ProjectChip& chip);
-void ApplyProjectChipAfterName(JobState& js, const ProjectChip& chip);
 
 // The checksums a project stores beside its image.
 struct ProjectSums {

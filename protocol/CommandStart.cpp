@@ -85,6 +85,10 @@ bool RunChipRead(JobState& js, const ControlStates& controls, const std::functio
   return true;
 }
 
+void ChooseReadLength(JobState& js, bool loadedFileSize) {
+  js.ReadLength = loadedFileSize ? js.ChipSize : js.ChipSizeCopy;
+}
+
 bool RunReadId(JobState& js, const ControlStates& controls, bool did) {
   if (!ChipChosen(js) || !SlotOneReady(js)) return false;
   if (!CollectControlSettings(js, controls)) return false;

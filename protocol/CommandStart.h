@@ -21,6 +21,10 @@ int RunSlotCommand(JobState& js, SlotCommand command, const ControlStates& contr
 // the dialog is closed. False when the read did not start.
 bool RunChipRead(JobState& js, const ControlStates& controls, const std::function<void()>& askReadLength);
 
+// The read-length dialog's choice: as many bytes as the loaded (trimmed)
+// data range holds, or as the chip chosen holds.
+void ChooseReadLength(JobState& js, bool loadedFileSize);
+
 // The chip's identification and status on slot 1; `did`: its DID data.
 bool RunReadId(JobState& js, const ControlStates& controls, bool did);
 

@@ -90,6 +90,9 @@ struct JobState : PacketSettings {
   uint32_t DataStart = 0;
   uint32_t DataEnd = 0;
   uint32_t ChipSizeCopy = 0;
+  // The chip shown takes its quad enable in its status byte: its catalogue
+  // entry's quirk, which the chip change keeps here.
+  bool ChipQuadEnableInStatus = false;
   int32_t ChipEndAddr = 0;
   uint32_t FileStartAddr = 0;
   uint32_t FileEndAddr = 0;

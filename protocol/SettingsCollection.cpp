@@ -24,7 +24,7 @@ void CollectFlashSettings(JobState& js, const ControlStates& c) {
   js.ChipOptions = c.ChkBoxLSP ? (js.ChipOptions | 0x80) : (js.ChipOptions & 0x7F);
   js.ProtectByte = c.ChkBoxSRWD ? (js.ProtectByte | 0x80) : (js.ProtectByte & 0x7F);
   js.ChipOpBytes[0] = js.ProtectByte;
-  if (IsQuadByNameFlash(js.ChipFamily) && c.QuadEnableInStatus) {
+  if (IsQuadByNameFlash(js.ChipFamily) && js.ChipQuadEnableInStatus) {
     if (c.CheckBoxQE) js.ChipOpBytes[0] |= 0x40;
   } else if (IsQuadByNameFlash(js.ChipFamily)) {
     if (c.CheckBoxQE) js.ChipOpBytes[1] |= 0x02;

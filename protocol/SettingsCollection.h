@@ -8,11 +8,12 @@
 
 struct JobState;
 
-// The state of every control the collection reads, named after the control.
+// The state of every control the collection reads, named after the control;
+// a project save stores some of them (ProjectControlsOf, files/ProjectFile.h).
 struct ControlStates {
-  // The chip named in MCUNameEdit takes its quad enable in its status byte
-  // (a flag of its catalogue entry).
-  bool QuadEnableInStatus = false;
+  // The chip and the file shown; only a project stores them.
+  std::string MCUNameEdit;
+  std::string ProductEditX;
 
   // Flash chips.
   bool ChkBoxLSP = false;   // low-speed programming
@@ -43,6 +44,7 @@ struct ControlStates {
   bool CheckBoxSN = false;
   bool SNOrderChk = false;  // big endian
   bool ChkBoxPCSN = false;  // "Enable Online S/N"
+  bool ChkBoxStrSN = false; // the string form, which only a project stores
   std::string SNEdit = "0x00000000";
   std::string GainEdit = "0x01";
   std::string AddrEdit = "0x0000FFF0";

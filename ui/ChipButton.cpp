@@ -17,10 +17,8 @@ void OpenChipPopup(JobState& js, TQZProgrammer& window, TChipSeltForm& form) {
   const QWidget* button = window.DevButton;
   form.SetChipSelPopupPos(button->x() + window.x() + button->width() + 15,
                           window.GroupBox2->y() + window.y() + 120);
-  // Only a real choice renews the catalogue size: after a load has trimmed
-  // ChipSize to the data, copying it on a dismissed popup would shrink every
-  // later load and read.
-  if (form.ShowModalForChoice()) js.ChipSizeCopy = js.ChipSize;
+  // A choice renews the catalogue size as well (ChooseChipEntry).
+  form.ShowModalForChoice();
 }
 
 void TQZProgrammer::DevButtonClick() {

@@ -1,6 +1,6 @@
-// The chip change: a new name shown in MCUNameEdit resets the job for that
-// chip, shows the controls of its family and runs the family's option panel;
-// and the interface voltage choice.
+// The chip change: a new name shown in MCUNameEdit changes the job's chip
+// (ChangeChip), then the window shows the controls of its family and its
+// option panel; and the interface voltage choice.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -10,13 +10,14 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <initializer_list>
+#include <string>
 
+#include "catalogue/ChipChange.h"
 #include "messages/Format.h"
 #include "protocol/ChipFamilies.h"
 #include "protocol/Log.h"
 #include "protocol/OperationStart.h"
 #include "protocol/SettingsCollection.h"
-#include "protocol/SlotLife.h"
 #include "ui/AboutForm.h"
 #include "ui/ChipOptionPanels.h"
 #include "ui/ConfigSNForm.h"
@@ -30,9 +31,10 @@ void TQZProgrammer::ShowChipName(const QString& name) {
 
 void TQZProgrammer::MCUNameEditChange() {
   const uint8_t family = js.ChipFamily;
-  ReadChipIDandStatus1->setVisible(IsFlash(family));
+  const std::string name = MCUNameEdit->text().toStdString();
+  ChangeChip(js, ChipEntryNamed(name));
 
-  js.SelChipName = MCUNameEdit->text().toStdString();
+  ReadChipIDandStatus1->setVisible(IsFlash(family));
   AddInfoLine(msg::Fmt("Chip \"%s\" is selectd.", js.SelChipName.c_str()));
   if (!IsSpd(family)) {
     if (js.ChipSize < 0x400000)
@@ -43,12 +45,8 @@ void TQZProgrammer::MCUNameEditChange() {
                            static_cast<int>(js.ChipSize >> 20)));
   }
 
-  // A chip change always asks for the data again.
-  LeaveReadStream(js);
-  js.LargeImage = 0;
-  js.ChipSelected = 1;
-  js.DataLoaded = 0;
-  // Nor does the window show the name or the checksums of a file it dropped.
+  // The chip change has dropped the image: the window drops its file name
+  // and checksums.
   ProductEditX->clear();
   ShowNoChecksums();
 
@@ -71,22 +69,12 @@ void TQZProgrammer::MCUNameEditChange() {
 
   PageControl1->setCurrentIndex(0);
 
-  const uint32_t blocks = js.ChipSize < 1024 ? 1 : js.ChipSize >> 10;
-  js.DataSizeKB = js.ChipSize < 1024 ? 0 : js.ChipSize >> 10;
-  js.SlotBlockTotal.fill(blocks);
-
-  RunOptionPanel(js, OptionPanelControls::Of(*this));
+  ShowOptionPanel(js, OptionPanelControls::Of(*this));
 
   lbFlashSize->setText(js.DataSizeKB == 0
                            ? QString::fromStdString(msg::Fmt("%d Byte", static_cast<int>(js.ChipSize)))
                            : QString::fromStdString(msg::Fmt("%d KByte", static_cast<int>(js.DataSizeKB))));
   AddRawLine(js, "..............................................");
-
-  // The range of a chip of no size (the placeholder name before the chip
-  // defaults are set) stays empty rather than wrapping to the top address.
-  js.DataStart = 0;
-  js.DataEnd = js.ChipSize == 0 ? 0 : js.ChipSize - 1;
-  js.ChipEndAddr = static_cast<int32_t>(js.DataEnd);
 
   if (js.Vcc18V) SetVoltageChoice(2);
 }

@@ -74,7 +74,6 @@ OptionPanelControls OptionPanelControls::Of(TQZProgrammer& w) {
   c.GroupBoxCtrl = w.GroupBoxCtrl;
   c.EnBlankChk = w.EnBlankChk;
   c.EnEraseChk = w.EnEraseChk;
-  c.MCUNameEdit = w.MCUNameEdit;
   return c;
 }
 
@@ -89,8 +88,7 @@ bool IsTabShown(const QWidget* page) {
   return tabs != nullptr && tabs->isTabVisible(index);
 }
 
-void SetupI2cEepromOptions(JobState& js, const OptionPanelControls& c) {
-  I2cEepromPanelJobState(js);  // EraseTime 100, I2CDevAddr 0xA0
+void SetupI2cEepromOptions(const JobState& js, const OptionPanelControls& c) {
   SelectItem(c.ComBoxWP8, 0);
   SelectItem(c.ComBoxWPF, 0);
   // Only the 128 KB parts have an A16 address bit to place.
@@ -105,8 +103,7 @@ void SetupI2cEepromOptions(JobState& js, const OptionPanelControls& c) {
   ShowDefaultDeviceAddress(c);
 }
 
-void SetupMicrowireEepromOptions(JobState& js, const OptionPanelControls& c) {
-  MicrowireEepromPanelJobState(js);  // EraseTime 100
+void SetupMicrowireEepromOptions(const OptionPanelControls& c) {
   SelectItem(c.ComBoxWP8, 0);
   SelectItem(c.ComBoxWPF, 0);
   c.ChkBoxNotBLK->setVisible(false);
@@ -116,8 +113,7 @@ void SetupMicrowireEepromOptions(JobState& js, const OptionPanelControls& c) {
   SetTabShown(c.TabChipSet, false);
 }
 
-void SetupSpiEepromOptions(JobState& js, const OptionPanelControls& c) {
-  SpiEepromPanelJobState(js);  // instruction codes, I2CDevAddr 0xA0
+void SetupSpiEepromOptions(const OptionPanelControls& c) {
   SelectItem(c.ComBoxWP8, 0);
   SelectItem(c.ComBoxWPF, 0);
   c.RadioGroupSpd->SetItemIndex(3);  // CLK=1MHz
@@ -128,8 +124,7 @@ void SetupSpiEepromOptions(JobState& js, const OptionPanelControls& c) {
   ShowDefaultDeviceAddress(c);
 }
 
-void SetupSpiFlashOptions(JobState& js, const OptionPanelControls& c) {
-  SpiFlashPanelJobState(js);  // LargeImage, PageSize, ChipOpBytes[0]
+void SetupSpiFlashOptions(const JobState& js, const OptionPanelControls& c) {
   SelectItem(c.ComBoxWP8, 0);
   SelectItem(c.ComBoxWPF, 0);
   c.ChkBoxNotBLK->setVisible(true);
@@ -140,7 +135,7 @@ void SetupSpiFlashOptions(JobState& js, const OptionPanelControls& c) {
   c.CheckBoxWRP->setVisible(false);
   SetTabShown(c.TabChipSet, true);
   SetTabShown(c.TabSheetFlash, false);
-  const FlashProtectionControls shown = FlashProtectionFor(js, c.MCUNameEdit->text().toStdString());
+  const FlashProtectionControls shown = FlashProtectionFor(js);
   c.LabelWP->setVisible(shown.labelWP);
   c.ComBoxWP8->setVisible(shown.comBoxWP8);
   c.ComBoxWPF->setVisible(shown.comBoxWPF);
@@ -152,11 +147,11 @@ void SetupSpiFlashOptions(JobState& js, const OptionPanelControls& c) {
   c.GroupBoxCtrl->move(160, 80);
 }
 
-void RunOptionPanel(JobState& js, const OptionPanelControls& c) {
+void ShowOptionPanel(const JobState& js, const OptionPanelControls& c) {
   switch (ClassOfFamily(js.ChipFamily)) {
     case ChipClass::SpiFlash: SetupSpiFlashOptions(js, c); break;
-    case ChipClass::MicrowireEeprom: SetupMicrowireEepromOptions(js, c); break;
-    case ChipClass::SpiEeprom: SetupSpiEepromOptions(js, c); break;
+    case ChipClass::MicrowireEeprom: SetupMicrowireEepromOptions(c); break;
+    case ChipClass::SpiEeprom: SetupSpiEepromOptions(c); break;
     case ChipClass::I2cEeprom:
     case ChipClass::SpdEeprom: SetupI2cEepromOptions(js, c); break;
   }

@@ -1,7 +1,8 @@
 #pragma once
-// The window side of the four option panels: after a chip change they show,
-// hide and preset the main window's chip-dependent controls for the chip's
-// class, after setting the class-wide job fields (catalogue/OptionPanels.h).
+// The window side of the four option panels: after a chip change, whose job
+// half has set the class-wide job fields (catalogue/OptionPanels.h), they
+// show, hide and preset the main window's chip-dependent controls for the
+// chip's class.
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
@@ -29,19 +30,18 @@ struct OptionPanelControls {
   QWidget* GroupBoxCtrl = nullptr;
   QWidget* EnBlankChk = nullptr;
   QWidget* EnEraseChk = nullptr;
-  QLineEdit* MCUNameEdit = nullptr;
 
   static OptionPanelControls Of(TQZProgrammer& window);
 };
 
-void SetupI2cEepromOptions(JobState& js, const OptionPanelControls& c);
-void SetupMicrowireEepromOptions(JobState& js, const OptionPanelControls& c);
-void SetupSpiEepromOptions(JobState& js, const OptionPanelControls& c);
-void SetupSpiFlashOptions(JobState& js, const OptionPanelControls& c);
+void SetupI2cEepromOptions(const JobState& js, const OptionPanelControls& c);
+void SetupMicrowireEepromOptions(const OptionPanelControls& c);
+void SetupSpiEepromOptions(const OptionPanelControls& c);
+void SetupSpiFlashOptions(const JobState& js, const OptionPanelControls& c);
 
-// The panel of the class of js.ChipFamily; the chip change calls it after
-// its own settings.
-void RunOptionPanel(JobState& js, const OptionPanelControls& c);
+// The panel of the class of js.ChipFamily; the window's chip change shows it
+// after ChangeChip.
+void ShowOptionPanel(const JobState& js, const OptionPanelControls& c);
 
 // A tab page shown or hidden as a tab of the page control holding it.
 void SetTabShown(QWidget* page, bool shown);

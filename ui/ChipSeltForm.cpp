@@ -87,7 +87,7 @@ void TChipSeltForm::ChooseEntry(const ChipEntry& entry) {
     done(QDialog::Rejected);
     return;
   }
-  ApplyChipEntry(js_, entry);
+  ChooseChipEntry(js_, entry);
   chosen_ = &entry;
   // The chip change runs only when the name differs from the one shown.
   if (showChipName_) showChipName_(Text(entry.caption));

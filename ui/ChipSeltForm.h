@@ -1,8 +1,9 @@
 #pragma once
 // The chip selection popup: a small modal form that pops up the catalogue's
 // menu beside the main window's chip button. Choosing an entry writes its
-// chip fields, shows its caption as the main window's chip name (which runs
-// the chip change when the name is new) and closes the form.
+// chip fields and the catalogue size (ChooseChipEntry), shows its caption as
+// the main window's chip name (which runs the chip change when the name is
+// new) and closes the form.
 #include <QDialog>
 #include <functional>
 #include <map>

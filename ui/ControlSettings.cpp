@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
-#include "catalogue/ChipCatalogue.h"
 #include "messages/Format.h"
 #include "messages/Messages.h"
 #include "protocol/DataRange.h"
@@ -18,7 +17,8 @@
 ControlStates TQZProgrammer::ReadControlStates() const {
   const TQZProgrammer& w = *this;
   ControlStates c;
-  c.QuadEnableInStatus = TakesQuadEnableInStatus(w.MCUNameEdit->text().toStdString());
+  c.MCUNameEdit = w.MCUNameEdit->text().toStdString();
+  c.ProductEditX = w.ProductEditX->text().toStdString();
   c.ChkBoxLSP = w.ChkBoxLSP->isChecked();
   c.ChkBoxSRWD = w.ChkBoxSRWD->isChecked();
   c.CheckBoxQE = w.CheckBoxQE->isChecked();
@@ -39,6 +39,7 @@ ControlStates TQZProgrammer::ReadControlStates() const {
   c.CheckBoxSN = w.CheckBoxSN->isChecked();
   c.SNOrderChk = w.SNOrderChk->isChecked();
   c.ChkBoxPCSN = w.ChkBoxPCSN->isChecked();
+  c.ChkBoxStrSN = w.ChkBoxStrSN->isChecked();
   c.SNEdit = w.SNEdit->text().toStdString();
   c.GainEdit = w.GainEdit->text().toStdString();
   c.AddrEdit = w.AddrEdit->text().toStdString();

@@ -415,7 +415,6 @@ class TQZProgrammer : public QMainWindow, public IView {
   // FormShow's steps.
   void SizeHexGrids();
   void SetEnglishCaptions();
-  void CheckFirmwareImage();
   void LoadPorts();
 
   // The message log's journal in the log folder (ui/LogJournalFeed.cpp):

@@ -1,13 +1,8 @@
 // The operation commands: each hands the states of the controls to the
 // engine, which checks the preconditions, collects the settings and starts
 // the slots (protocol/CommandStart).
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include "messages/Messages.h"
 #include "protocol/CommandStart.h"
-#include "protocol/Firmware.h"
+#include "protocol/FirmwareFile.h"
 #include "ui/MainWindow.h"
 #include "ui/RdSetForm.h"
 #include "ui/SetAdrForm.h"
@@ -33,16 +28,4 @@ void TQZProgrammer::AddressWrite1Click() {
 
 void TQZProgrammer::DoOffLineMonitor1Click() { SendOffLineMonitorToAll(js); }
 
-void TQZProgrammer::DoFirmwareUpgrade1Click() {
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(js.AppDir) / kFirmwareFileName, ec)) {
-    js.FirmwareLoaded = 0;
-    ShowMessage(msg::Tr("File \"VOzOZEdud.ZQM\" not found, please confirm!"));
-    return;
-  }
-  if (!js.FirmwareLoaded || js.DeviceCount == 0) {
-    ShowMessage(msg::Tr("No Device is Connected!"));
-    return;
-  }
-  UpgradeReadySlots(js);
-}
+void TQZProgrammer::DoFirmwareUpgrade1Click() { RunFirmwareUpgrade(js); }

@@ -6,40 +6,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "catalogue/ChipCatalogue.h"
 #include "files/ProjectFile.h"
+#include "files/ProjectLoad.h"
 #include "messages/Format.h"
 #include "messages/Messages.h"
-#include "protocol/DataRange.h"
 #include "protocol/Log.h"
 #include "protocol/OperationStart.h"
 #include "ui/MainWindow.h"
 
 namespace {
-
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
-
-ProjectControls ControlsOf(const TQZProgrammer& w) {
-  ProjectControls k;
-  k.ChipName = Text(w.MCUNameEdit);
-  k.ProductText = Text(w.ProductEditX);
-  k.AutoDetect = w.CheckBoxAut->isChecked();
-  k.ChipInTime = w.SpinEditIn->value();
-  k.ChipOffTime = w.SpinEditOut->value();
-  k.ClockIndex = w.RadioGroupSpd->ItemIndex();
-  k.VoltageIndex = w.RadioGpVolt->ItemIndex();
-  k.WriteProtect = w.CheckBoxWRP->isChecked();
-  k.SerialNumber = w.CheckBoxSN->isChecked();
-  k.OnlineSN = w.ChkBoxPCSN->isChecked();
-  k.SNBigEndian = w.SNOrderChk->isChecked();
-  k.StringSN = w.ChkBoxStrSN->isChecked();
-  k.SNText = Text(w.SNEdit);
-  k.GainText = Text(w.GainEdit);
-  k.AddrText = Text(w.AddrEdit);
-  k.CountLimitOn = w.ChkBoxNumb->isChecked();
-  k.CountLimit = static_cast<uint32_t>(w.SpinEditNumb->value());
-  return k;
-}
 
 // Each setter changes its control with the control's signals blocked and
 // tells whether the value changed.
@@ -87,6 +62,21 @@ void ApplyControls(TQZProgrammer& w, const ProjectControls& k) {
   if (SetSpin(w.SpinEditNumb, k.CountLimit)) w.SpinEditNumbChange();
 }
 
+// The window's part of a project load.
+class WindowProjectLoad : public IProjectLoadView {
+ public:
+  explicit WindowProjectLoad(TQZProgrammer& w) : w_(w) {}
+
+  void ShowProjectChip(const ProjectControls& k) override {
+    if (!k.ChipName.empty()) w_.ShowChipName(QString::fromStdString(k.ChipName));
+    if (!k.ProductText.empty()) w_.ProductEditX->setText(QString::fromStdString(k.ProductText));
+  }
+  void ShowProjectControls(const ProjectControls& k) override { ApplyControls(w_, k); }
+
+ private:
+  TQZProgrammer& w_;
+};
+
 // The checksums stored beside a loaded image and those of the image itself.
 struct LoadedSums {
   ProjectSums stored;
@@ -102,13 +92,7 @@ std::optional<LoadedSums> LoadProject(TQZProgrammer& w, JobState& js, const std:
     w.ShowErrorMessage(error);
     return std::nullopt;
   }
-  ParsedProject p = ParseProjectFile(file, kDataBufferSize);
-  // The trimming after the load starts from the chip's own size, which the
-  // buffer must hold as well.
-  const ChipEntry* entry = FindChipEntry(p.controls.ChipName);
-  const uint32_t chipSizeCopy = entry ? entry->chipSize : p.chip.ChipSize;
-  if (p.status == ProjectStatus::Ok && chipSizeCopy > kDataBufferSize)
-    p.status = ProjectStatus::RangeOutsideBuffer;
+  const ParsedProject p = ParseProjectForLoad(file, kDataBufferSize);
   switch (p.status) {
     case ProjectStatus::Ok:
       break;
@@ -128,25 +112,9 @@ std::optional<LoadedSums> LoadProject(TQZProgrammer& w, JobState& js, const std:
                                   static_cast<unsigned long long>(p.bytesNeeded)));
       return std::nullopt;
   }
-
-  js.ChipSelected = 0;
-  js.DataLoaded = 0;
-  const ProjectControls& k = p.controls;
-  ApplyProjectChipBeforeName(js, p.chip);
-  // The chip change starts from the fields before the name; those after it
-  // replace what the chip change set. A name other than the one shown runs
-  // the chip change, as a choice of that chip would, and clears the product
-  // shown: the project's follows it.
-  if (!k.ChipName.empty()) w.ShowChipName(QString::fromStdString(k.ChipName));
-  if (!k.ProductText.empty()) w.ProductEditX->setText(QString::fromStdString(k.ProductText));
-  ApplyProjectChipAfterName(js, p.chip);
-  ApplyControls(w, k);
-  js.DataLoaded = 1;
-  StoreProjectImage(p, file, js.DataBuffer.get(), kDataBufferSize);
-  js.ChipSelected = 1;
-  js.ChipSizeCopy = chipSizeCopy;
-  return LoadedSums{StoredProjectSums(p.chip),
-                    ProjectImageSums(p.chip, js.DataBuffer.get(), kDataBufferSize)};
+  WindowProjectLoad view(w);
+  const ProjectSums image = ApplyProject(js, p, file, view);
+  return LoadedSums{StoredProjectSums(p.chip), image};
 }
 
 // A file from elsewhere may have summed another range, so a difference is
@@ -173,11 +141,7 @@ void TQZProgrammer::LoadFromTesmelProjectClick() {
   if (path.empty() || RefuseImageOrChipChange(js)) return;
   AddInfoLine(msg::Fmt("Load Project file \"%s\"", path.c_str()));
   const std::optional<LoadedSums> sums = LoadProject(*this, js, path);
-  if (!sums) return;
-  js.FileStartAddr = js.DataStart;
-  js.FileEndAddr = js.DataEnd;
-  TakeImageRange(js);
-  WarnOnSumsThatDiffer(*this, *sums);
+  if (sums) WarnOnSumsThatDiffer(*this, *sums);
 }
 
 void TQZProgrammer::SaveToTesmelProjectClick() {
@@ -187,7 +151,7 @@ void TQZProgrammer::SaveToTesmelProjectClick() {
   if (RefuseSaveWhileBufferFills(js)) return;
   const std::string path = ChooseFile(SaveDialogPrj, true);
   if (path.empty() || RefuseSaveWhileBufferFills(js)) return;
-  if (std::string error = SaveProjectFile(js, ControlsOf(*this), path); !error.empty()) {
+  if (std::string error = SaveProjectFile(js, ProjectControlsOf(ReadControlStates()), path); !error.empty()) {
     ShowErrorMessage(error);
     return;
   }

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "messages/Messages.h"
+#include "protocol/CommandStart.h"
 #include "protocol/JobState.h"
 
 TRdSetForm::TRdSetForm(JobState& state, QWidget* parent) : QDialog(parent), js(state) {
@@ -46,4 +47,4 @@ void TRdSetForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TRdSetForm::BitBtn1Click() { js.ReadLength = RadioBtnRFIL->isChecked() ? js.ChipSize : js.ChipSizeCopy; }
+void TRdSetForm::BitBtn1Click() { ChooseReadLength(js, RadioBtnRFIL->isChecked()); }

@@ -17,7 +17,7 @@
 
 #include "messages/Format.h"
 #include "messages/Messages.h"
-#include "protocol/Firmware.h"
+#include "protocol/FirmwareFile.h"
 #include "protocol/Log.h"
 #include "ui/HexGridModel.h"
 #include "ui/MainWindow.h"
@@ -43,11 +43,6 @@ void SizeHexGrid(QTableView* grid) {
   QAbstractItemModel* model = grid->model();
   for (int column = 1; column <= 16; ++column)
     model->setData(model->index(0, column), QString::fromStdString(msg::Fmt("  %x", column - 1)));
-}
-
-bool FileExists(const char* name) {
-  std::error_code ec;
-  return fs::exists(name, ec) && !fs::is_directory(name, ec);
 }
 
 }  // namespace
@@ -94,7 +89,7 @@ void TQZProgrammer::FormShow() {
     InitSlotTables();
 
     // 11.-13.
-    CheckFirmwareImage();
+    LoadFirmwareImageAtStart(js);
     AddInfoLine("Hello KorvanQZ-Plus User! ----- " + ShortDateText());
     AddInfoLine("3.3V Interface is selected!");
 
@@ -112,19 +107,6 @@ void TQZProgrammer::FormShow() {
 void TQZProgrammer::SizeHexGrids() {
   SizeHexGrid(HexViewer);
   SizeHexGrid(RdDatView);
-}
-
-void TQZProgrammer::CheckFirmwareImage() {
-  if (FileExists(kFirmwareFileName)) {
-    // An image that is there but unusable is said so; upgrades then refuse
-    // to start as without an image.
-    if (LoadFirmwareImage(js, js.AppDir + "/" + kFirmwareFileName) != FirmwareLoadResult::Loaded)
-      AddInfoLine("File of \"VOzOZEdud.ZQM\" is not a valid firmware image!");
-    return;
-  }
-  js.FirmwareLoaded = 0;
-  AddInfoLine("File of \"VOzOZEdud.ZQM\" not Found!");
-  ShowMessage(msg::Tr("File \"VOzOZEdud.ZQM\" not found, please confirm!"));
 }
 
 void TQZProgrammer::SetEnglishCaptions() {

@@ -23,6 +23,7 @@
 #include "ImageFiles.h"
 #include "files/DataLoad.h"
 #include "files/ProjectFile.h"
+#include "files/ProjectLoad.h"
 #include "protocol/JobState.h"
 
 extern char** environ;
@@ -127,6 +128,12 @@ uint64_t ImageHash(const uint8_t* p, size_t n) {
   return h;
 }
 
+// A load with no window to show it.
+struct NoWindow : IProjectLoadView {
+  void ShowProjectChip(const ProjectControls&) override {}
+  void ShowProjectControls(const ProjectControls&) override {}
+};
+
 // Saves the project of a whole 128 MiB image and loads it into a fresh job
 // as the project commands do; each job is gone before the next one starts.
 int ProjectRoundTrip() {
@@ -170,11 +177,10 @@ int ProjectRoundTrip() {
   auto t0 = std::chrono::steady_clock::now();
   std::string file;
   std::string error = ReadWholeFile(path, file, ProjectReadLimit(kDataBufferSize));
-  ParsedProject parsed = ParseProjectFile(file, kDataBufferSize);
+  ParsedProject parsed = ParseProjectForLoad(file, kDataBufferSize);
   if (error.empty() && parsed.status == ProjectStatus::Ok) {
-    ApplyProjectChipBeforeName(*js, parsed.chip);
-    ApplyProjectChipAfterName(*js, parsed.chip);
-    StoreProjectImage(parsed, file, js->DataBuffer.get(), kDataBufferSize);
+    NoWindow view;
+    ApplyProject(*js, parsed, file, view);
   }
   double loadSeconds = Seconds(t0);
   file = std::string();

@@ -166,7 +166,6 @@ int main(int argc, char** argv) {
     auto loadImage = [&](const char* chip, size_t size) {
       ClearChipFlagsOnOpen(*js);
       chipForm.ChooseEntry(*FindChipEntry(chip));
-      js->ChipSizeCopy = js->ChipSize;  // as the chip button does after a choice
       std::vector<char> image(size);
       std::mt19937 random(static_cast<uint32_t>(size));
       for (char& b : image) b = static_cast<char>(random() % 255);

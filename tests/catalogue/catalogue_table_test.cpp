@@ -62,13 +62,14 @@ Row AsRow(const ChipEntry& e) {
           Cell(e.pageEraseChip),
           Cell(e.chipOptions),
           Cell(e.esp8285Mode),
-          Cell(e.ctrlFlagsBits)};
+          Cell(e.ctrlFlagsBits),
+          Cell(e.flashPageSize)};
 }
 
 const char* const kColumns[] = {"caption", "group", "separator", "hidden", "ChipFamily",
                                 "ChipSize", "ChipSubType", "ChipAddrMode", "PageSize",
                                 "ChipId1", "ChipId2", "EraseTime", "Vcc18V", "PageEraseChip",
-                                "ChipOptions", "Esp8285Mode", "CtrlFlagsBits"};
+                                "ChipOptions", "Esp8285Mode", "CtrlFlagsBits", "FlashPageSize"};
 
 TEST(ChipTable, EveryEntryMatchesTheFixtureFieldByField) {
   const auto fixture = ReadCsv("chip_table.csv");

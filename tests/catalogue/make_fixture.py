@@ -9,7 +9,9 @@ It reads the entries section of the document (menu tree, per-group tables and
 the group sentences above them) and writes, next to this script:
 
   chip_table.csv  one row per entry in menu order; "-" marks a field the
-                  entry leaves alone
+                  entry leaves alone; the last column, FlashPageSize, is the
+                  page size the SPI flash option panel gives the entries the
+                  document names for it ("-": the usual one)
   submenus.csv    one row per submenu: caption, parent, English caption,
                   shown in the English build, number of entries
 
@@ -71,7 +73,8 @@ def split_row(line):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    lines = section(pathlib.Path(sys.argv[1]).read_text(encoding="utf-8").splitlines())
+    document = pathlib.Path(sys.argv[1]).read_text(encoding="utf-8").splitlines()
+    lines = section(document)
 
     # The menu tree: submenus in order, their parents, and the top-level separators.
     submenus = []          # [caption, parent, english, shown_en, count]
@@ -193,13 +196,21 @@ def main():
         if name not in captions:
             sys.exit("unknown entry " + name)
 
+    # The entries the SPI flash option panel gives a page size of their own.
+    page_line = next(l for l in document if "from the SPI flash option panel" in l)
+    page_size = int(re.search(r"get `PageSize` (\d+)", page_line).group(1))
+    for name in QUOTED.findall(page_line.split(" get ", 1)[0]):
+        if name not in captions:
+            sys.exit("unknown entry " + name)
+        rows[captions.index(name)]["FlashPageSize"] = page_size
+
     here = pathlib.Path(__file__).resolve().parent
     with open(here / "chip_table.csv", "w", newline="", encoding="utf-8") as f:
         w = csv.writer(f, lineterminator="\n")
-        w.writerow(["caption", "group", "separator", "hidden"] + FIELDS)
+        w.writerow(["caption", "group", "separator", "hidden"] + FIELDS + ["FlashPageSize"])
         for r in rows:
             w.writerow([r["caption"], r["group"], r["separator"], r["hidden"]]
-                       + [r.get(k, "-") for k in FIELDS])
+                       + [r.get(k, "-") for k in FIELDS + ["FlashPageSize"]])
     with open(here / "submenus.csv", "w", newline="", encoding="utf-8") as f:
         w = csv.writer(f, lineterminator="\n")
         w.writerow(["caption", "parent", "english", "shown_en", "entries"])

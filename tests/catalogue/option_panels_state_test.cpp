@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "catalogue/OptionPanels.h"
 #include "choose.h"
 
 namespace {
@@ -23,8 +24,7 @@ TEST(OptionPanelState, PageSizeComparesTheFirstTenCharactersOfTheName) {
       {"MX25U1001", 256}, {"", 256}, {"MX25U121Exx", 256}};
   auto js = std::make_unique<JobState>();
   for (const auto& c : cases) {
-    js->SelChipName = c.name;
-    SpiFlashPanelJobState(*js);
+    SpiFlashPanelJobState(*js, ChipEntryNamed(c.name));
     EXPECT_EQ(js->PageSize, c.page) << c.name;
   }
 }
@@ -93,7 +93,8 @@ TEST(OptionPanelState, ProtectionControlsBySizeNameAndEspMode) {
   for (const auto& c : cases) {
     js->DataSizeKB = c.kb;
     js->Esp8285Mode = c.esp;
-    const auto got = FlashProtectionFor(*js, c.name);
+    js->ChipQuadEnableInStatus = ChipEntryNamed(c.name).quadEnableInStatus;
+    const auto got = FlashProtectionFor(*js);
     EXPECT_EQ(got.labelWP, c.expected.labelWP) << c.name;
     EXPECT_EQ(got.comBoxWP8, c.expected.comBoxWP8) << c.name;
     EXPECT_EQ(got.comBoxWPF, c.expected.comBoxWPF) << c.name;

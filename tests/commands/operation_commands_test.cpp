@@ -430,9 +430,8 @@ TEST_F(Commands, OnlineSerialNumberOutsideTheSentRangeIsRefusedBeforeAnything) {
       JobState& js = Js();
       const ChipEntry* entry = FindChipEntry(c.chip);
       ASSERT_NE(entry, nullptr);
-      ApplyChipEntry(js, *entry);
+      ChooseChipEntry(js, *entry);
       w.ShowChipName(c.chip);
-      js.ChipSizeCopy = js.ChipSize;
       w.ChkBoxCPES->setChecked(false);
       const std::string file = (dir_ / "image.bin").string();
       std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(c.fileBytes, '\x5A');
@@ -480,9 +479,8 @@ TEST_F(Commands, OnlineSerialNumberOutsideTheSentRangeIsRefusedBeforeAnything) {
 TEST_F(Commands, UserChipSizeGivesTheLoadedRangeAnew) {
   TQZProgrammer& w = Ready({});
   JobState& js = Js();
-  ApplyChipEntry(js, *FindChipEntry("W25x40xx"));
+  ChooseChipEntry(js, *FindChipEntry("W25x40xx"));
   w.ShowChipName("W25x40xx");
-  js.ChipSizeCopy = js.ChipSize;
   w.ChkBoxCPES->setChecked(false);
   const std::string file = (dir_ / "image.bin").string();
   std::ofstream(file, std::ios::binary) << std::string(1000, '\x5A');

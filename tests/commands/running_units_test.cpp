@@ -57,7 +57,6 @@ struct Program {
     TChipSeltForm form(*js, *w);
     ClearChipFlagsOnOpen(*js);
     form.ChooseEntry(*entry);
-    js->ChipSizeCopy = js->ChipSize;  // as the chip button does after a choice
     answer = file;
     w->FileOpenBtnClick();
     ASSERT_EQ(js->DataLoaded, 1);

@@ -98,7 +98,7 @@ struct CollectFixture {
     js->ChipSubType = 0x07;
     js->PageSize = 256;
     js->ChipSize = 8 * 1024 * 1024;
-    controls.QuadEnableInStatus = TakesQuadEnableInStatus("GD25xQ64x");
+    js->ChipQuadEnableInStatus = ChipEntryNamed("GD25xQ64x").quadEnableInStatus;
     js->ChipSum32 = 0x11;
     js->LoadSum = 0x22;
     js->ChipCRC32 = 0x33;
@@ -106,7 +106,7 @@ struct CollectFixture {
   }
   void Chip(uint8_t family, const char* name, uint32_t pageSize) {
     js->ChipFamily = family;
-    controls.QuadEnableInStatus = TakesQuadEnableInStatus(name);
+    js->ChipQuadEnableInStatus = ChipEntryNamed(name).quadEnableInStatus;
     js->PageSize = pageSize;
   }
 };

@@ -254,8 +254,7 @@ TEST_F(Dialogs, FixedSNMustLieInsideTheChip) {
     const ChipEntry* entry = FindChipEntry(c.chip);
     ASSERT_NE(entry, nullptr);
     chips.ChooseEntry(*entry);
-    js_->ChipSizeCopy = js_->ChipSize;  // as the chip button does after a choice
-    js_->ChipSelected = 1;              // as the window's chip change does
+    js_->ChipSelected = 1;  // as the window's chip change does
     std::fill_n(js_->DataBuffer.get(), 0x100000, 0xFF);
     view_ = FakeView{};
     boxes_.clear();

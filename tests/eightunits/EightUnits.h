@@ -87,7 +87,6 @@ class EightUnits : public ScratchFolderTest {
     ASSERT_NE(entry, nullptr) << caption;
     ClearChipFlagsOnOpen(Js());
     chipForm_->ChooseEntry(*entry);
-    Js().ChipSizeCopy = Js().ChipSize;  // as the chip button does after a choice
   }
 
   // `size` distinct bytes, none 0xFF at the end, as a file loaded through the

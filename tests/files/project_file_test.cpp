@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/ProjectFile.h"
+#include "files/ProjectLoad.h"
 #include "protocol/FillerRandom.h"
 #include "protocol/JobState.h"
 #include "support/TempFile.h"
@@ -12,6 +13,11 @@
 namespace {
 
 using namespace project;
+
+struct NoProjectView : IProjectLoadView {
+  void ShowProjectChip(const ProjectControls&) override {}
+  void ShowProjectControls(const ProjectControls&) override {}
+};
 
 ProjectChip SampleChip(uint32_t dataEnd) {
   ProjectChip c;
@@ -345,11 +351,14 @@ TEST(ProjectFile, SixteenBitSizeInKbIsWidenedOnlyWhenItAgrees) {
       {8u << 20, 7, 7},
   };
   JobState js;
+  NoProjectView view;
   for (const Case& c : cases) {
-    ProjectChip chip;
+    ParsedProject parsed;
+    ProjectChip& chip = parsed.chip;
+    chip.ChipFamily = 0xA0;  // a class whose range the load keeps as stored
     chip.ChipSize = c.chipSize;
     chip.DataSizeKB = c.stored;
-    ApplyProjectChipBeforeName(js, chip);
+    ApplyProject(js, parsed, "", view);
     EXPECT_EQ(js.DataSizeKB, c.expected) << c.chipSize;
   }
 }

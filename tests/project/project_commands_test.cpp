@@ -140,9 +140,8 @@ class ProjectCommands : public ScratchFolderTest {
   static void Choose(TQZProgrammer& w, JobState& js, std::string_view name) {
     const ChipEntry* entry = FindChipEntry(name);
     ASSERT_NE(entry, nullptr) << name;
-    ApplyChipEntry(js, *entry);
+    ChooseChipEntry(js, *entry);
     w.ShowChipName(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-    js.ChipSizeCopy = js.ChipSize;
   }
   // A binary data file through the window's load command.
   void LoadData(TQZProgrammer& w, const std::string& bytes, const std::string& name = "image.bin") {
