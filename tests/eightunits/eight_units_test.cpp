@@ -30,7 +30,16 @@ using unitsim::UnitConfig;
 
 std::string Unit(int slot) { return SlotPrefix(slot); }
 
-class EightUnitCommands : public EightUnits {};
+class EightUnitCommands : public EightUnits {
+ protected:
+  // The unit's completion reports logged since the mark.
+  long CompletionsLogged(int slot) {
+    const Strings log = LogSince();
+    return std::count_if(log.begin(), log.end(), [&](const std::string& t) {
+      return t.rfind(Unit(slot) + "Progrmming Completed : ", 0) == 0;
+    });
+  }
+};
 
 TEST_F(EightUnitCommands, AutoWithGoodSilentAndFailingUnits) {
   std::vector<UnitConfig> configs(8);
@@ -213,19 +222,13 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhoeverDrivesTheUnit) {
   ChooseChip("W25x05xx");
   LoadImage(16 * 1024, 11);
   w.EnEraseChk->setChecked(false);
-  const auto completions = [&](int s) {
-    const Strings log = LogSince();
-    return std::count_if(log.begin(), log.end(), [&](const std::string& t) {
-      return t.rfind(Unit(s) + "Progrmming Completed : ", 0) == 0;
-    });
-  };
   const auto auto_ = [&] {
     boxes.clear();
     MarkLog();
     w.SpdBtnAutoPClick();
     ASSERT_TRUE(WaitIdle(20000));
     EXPECT_EQ(boxes, Strings{"Data verify error!"});
-    for (int s = 0; s < 3; ++s) EXPECT_EQ(completions(s), 2) << s + 1;  // logged all the same
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(CompletionsLogged(s), 2) << s + 1;  // logged all the same
   };
 
   auto_();
@@ -297,15 +300,9 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify)
   ChooseChip("W25x05xx");
   LoadImage(16 * 1024, 13);
   w.EnEraseChk->setChecked(false);
-  const auto completions = [&](int s) {
-    const Strings log = LogSince();
-    return std::count_if(log.begin(), log.end(), [&](const std::string& t) {
-      return t.rfind(Unit(s) + "Progrmming Completed : ", 0) == 0;
-    });
-  };
   // Both completion reports of each of `which` logged.
   const auto allClosed = [&](const std::vector<int>& which) {
-    return WaitFor([&] { return std::all_of(which.begin(), which.end(), [&](int s) { return completions(s) >= 2; }); },
+    return WaitFor([&] { return std::all_of(which.begin(), which.end(), [&](int s) { return CompletionsLogged(s) >= 2; }); },
                    10000);
   };
   const std::vector<int> all{0, 1, 2}, ownRuns{0, 2}, first{0};
@@ -322,7 +319,7 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify)
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 2");
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
   for (int s = 0; s < 3; ++s) {
-    EXPECT_EQ(completions(s), 2) << s + 1;
+    EXPECT_EQ(CompletionsLogged(s), 2) << s + 1;
     EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
     EXPECT_EQ(Js().SlotOkCount[s] + Js().SlotNgCount[s], 0) << s + 1;
   }
