@@ -45,6 +45,8 @@ ChipEntry ChipEntryNamed(std::string_view name) {
     }
   }
   named.caption = name;
+  // The quad-enable quirk is a chip's own: a variant's name does not carry it.
+  named.quadEnableInStatus = false;
   return named;
 }
 

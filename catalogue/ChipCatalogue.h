@@ -91,8 +91,9 @@ const ChipEntry* FindChipEntry(std::string_view caption);
 // The entry a chip name stands for: the entry of that caption. A name the
 // table does not hold exactly (a package variant, as a project may carry)
 // stands for the first entry whose caption starts with the same ten
-// characters, under its own name, else for an entry of that name with no
-// fields and no quirks; the caption of such an entry views `name`.
+// characters, under its own name and without the quad-enable quirk, else for
+// an entry of that name with no fields and no quirks; the caption of such an
+// entry views `name`.
 ChipEntry ChipEntryNamed(std::string_view name);
 
 // Whether the operator can reach the entry in the given build's popup.
