@@ -49,7 +49,6 @@ constexpr std::array kPairs = {
     MessagePair{"Chip data has been read out successfully!", "目标芯片数据已读出!"},
     MessagePair{"Time out when Read Chip data!", "读取芯片数据操作超时！"},
     MessagePair{"Operation Time Out!", "操作超时！"},
-    MessagePair{"Please select COM......", "请选择通讯口......"},
     MessagePair{"File \"VOzOZEdud.ZQM\" not found, please confirm!", "文件\"VOzOZEdud.ZQM\"没有找到，请确认！"},
     MessagePair{"Enter Off-Line Monitor Mode!", "进入脱机监控模式!"},
     MessagePair{"Address Write refused: %d data bytes, at most %d fit!", "地址写入被拒绝：数据 %d 字节，最多只能 %d 字节！"},

@@ -92,15 +92,12 @@ void TQZProgrammer::SPxCommReceiveError(uint32_t, int) {
 void TQZProgrammer::SPxCommRequestHangup(int slot) {
   if (!ValidSlot(slot)) return;
   // Each worker thread reports a failing line, so one failure can arrive
-  // twice; only the first, while the port is still open, removes an entry.
+  // twice; only the first, while the port is still open, acts.
   if (!Port(slot).IsOpen()) return;
   Port(slot).ClosePort();
   // What ran on the slot fails now: no answer can come over a closed port.
   LoseSlotLine(js, slot);
-  if (slot < ComboBoxCOM->count()) ComboBoxCOM->removeItem(slot);
-  if (ComboBoxCOM->count() == 0) {
-    ComboBoxCOM->blockSignals(true);
-    if (ComboBoxCOM->isEditable()) ComboBoxCOM->setEditText(QString::fromStdString(msg::Tr("Please select COM......")));
-    ComboBoxCOM->blockSignals(false);
-  }
+  // The port list stays as it is: a unit's number is its port's place in
+  // the list, and the next search must give every other unit its own number
+  // again. Only a refresh rebuilds the list.
 }

@@ -56,7 +56,9 @@ class DeviceSearchTest : public ScratchFolderTest {
       config.Version = "V9.9" + std::to_string(i);
       units.push_back(std::make_unique<unitsim::PtyUnit>(config));
       std::string error;
-      ASSERT_TRUE(units.back()->Start(error)) << error;
+      // Links that vanish with their units: a search after an unplug opens
+      // the gone unit's path again.
+      ASSERT_TRUE(units.back()->Start(error, (dir_ / ("unit" + std::to_string(i + 1))).string())) << error;
     }
     WriteSettings({0, 1, 2});
   }
@@ -112,7 +114,8 @@ TEST_F(DeviceSearchTest, UnpluggingClosesOnlyThatSlot) {
   Settle();
   EXPECT_EQ(Js().SlotConnected[1], 0);
   EXPECT_FALSE(w.GaugeBars[1]->isEnabled());
-  EXPECT_EQ(PortEntries(w.ComboBoxCOM), (std::vector<std::string>{first, third}));
+  // The list keeps the unit's entry: the others keep their numbers.
+  EXPECT_EQ(PortEntries(w.ComboBoxCOM), (std::vector<std::string>{first, Path(1), third}));
   for (int slot : {0, 2}) {
     EXPECT_TRUE(w.Port(slot).IsOpen()) << slot;
     EXPECT_EQ(Js().SlotConnected[slot], 1) << slot;
@@ -148,27 +151,89 @@ TEST_F(DeviceSearchTest, RefreshAndANewSearchFindTheRemainingUnits) {
   EXPECT_TRUE(panel == "KorvanQZ-Plus V9.90" || panel == "KorvanQZ-Plus V9.92") << panel;
 }
 
-TEST_F(DeviceSearchTest, ASecondHangupNoticeOfOneLineRemovesNothingMore) {
+// A lost line leaves the port list as it is, however many notices come and
+// whichever units go: a unit's number is its port's place in the list.
+TEST_F(DeviceSearchTest, HangupsLeaveThePortListAsItIs) {
   TQZProgrammer& w = StartUp();
+  const std::vector<std::string> listed = {Path(0), Path(1), Path(2)};
   w.SPxCommRequestHangup(2);
-  w.SPxCommRequestHangup(2);
-  EXPECT_EQ(PortEntries(w.ComboBoxCOM), (std::vector<std::string>{Path(0), Path(1)}));
-  EXPECT_EQ(Js().SlotConnected[2], 0);
+  w.SPxCommRequestHangup(2);  // both worker threads report the line
+  EXPECT_EQ(PortEntries(w.ComboBoxCOM), listed);
+  w.SPxCommRequestHangup(0);
+  EXPECT_EQ(PortEntries(w.ComboBoxCOM), listed);
+  EXPECT_EQ(Js().SlotConnected[0], 0);
   EXPECT_EQ(Js().SlotConnected[1], 1);
+  EXPECT_EQ(Js().SlotConnected[2], 0);
+  EXPECT_FALSE(w.GaugeBars[0]->isEnabled());
+  EXPECT_FALSE(w.GaugeBars[2]->isEnabled());
 }
 
-TEST_F(DeviceSearchTest, ASearchAfterAnUnplugLeavesNoSlotBeyondTheListConnected) {
+// After units are unplugged the next search probes every entry for its own
+// slot: the units still there keep their numbers, the gone ones are told
+// under theirs and stay unconnected.
+struct UnplugCase {
+  const char* name;
+  std::vector<int> unplugged;
+};
+void PrintTo(const UnplugCase& c, std::ostream* os) { *os << c.name; }
+class SearchAfterUnplugs : public DeviceSearchTest, public ::testing::WithParamInterface<UnplugCase> {};
+
+TEST_P(SearchAfterUnplugs, KeepsEveryUnitsNumber) {
+  const UnplugCase& c = GetParam();
   TQZProgrammer& w = StartUp();
-  units[1]->Unplug();
-  ASSERT_TRUE(WaitFor([&] { return !w.Port(1).IsOpen(); }));
+  for (int unit : c.unplugged) {
+    units[unit]->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !w.Port(unit).IsOpen(); }));
+  }
   Settle();
-  // The list is now the first and the third unit; they take slots 0 and 1.
+  const size_t logBefore = LogTexts().size();
+  boxes.clear();
+
   w.BitBtnFindCOMClick();
-  ASSERT_TRUE(WaitFor([&] { return Js().DeviceCount == 2; }));
-  EXPECT_EQ(Js().SlotConnected[0], 1);
-  EXPECT_EQ(Js().SlotConnected[1], 1);
-  EXPECT_EQ(Js().SlotConnected[2], 0);
-  EXPECT_FALSE(w.Port(2).IsOpen());
+  const int present = 3 - static_cast<int>(c.unplugged.size());
+  ASSERT_TRUE(WaitFor([&] { return Js().DeviceCount == present; }));
+  Settle();
+  EXPECT_EQ(PortEntries(w.ComboBoxCOM), (std::vector<std::string>{Path(0), Path(1), Path(2)}));
+  const auto all = LogTexts();
+  const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(logBefore), all.end());
+  for (int slot = 0; slot < 3; ++slot) {
+    SCOPED_TRACE(slot);
+    const bool gone = std::find(c.unplugged.begin(), c.unplugged.end(), slot) != c.unplugged.end();
+    EXPECT_EQ(Js().SlotConnected[slot], gone ? 0 : 1);
+    EXPECT_EQ(w.Port(slot).IsOpen(), !gone);
+    EXPECT_EQ(w.GaugeBars[slot]->isEnabled(), !gone);
+    const std::string checking =
+        "Checking Device " + std::to_string(slot + 1) + " In " + Path(slot) + "............";
+    auto at = std::find(log.begin(), log.end(), checking);
+    ASSERT_NE(at, log.end());
+    if (gone) {
+      ASSERT_NE(at + 1, log.end());
+      EXPECT_EQ(*(at + 1), "Cannot open " + Path(slot) + ": No such file or directory!");
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         SlotPrefix(slot) + "Find Device: KorvanQZ-Plus V9.9" + std::to_string(slot) + "!"),
+              gone ? 0 : 1);
+  }
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Error opening serial port:" + Path(c.unplugged.front())), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Units, SearchAfterUnplugs,
+                         ::testing::Values(UnplugCase{"TheMiddleOne", {1}}, UnplugCase{"TheFirstAndTheLast", {0, 2}},
+                                           UnplugCase{"TheLastEntry", {2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line that failed but whose unit is still there: the next search finds
+// the unit again under its old number.
+TEST_F(DeviceSearchTest, AUnitWhoseLineCameBackIsFoundUnderItsOldNumber) {
+  TQZProgrammer& w = StartUp();
+  w.SPxCommRequestHangup(1);
+  ASSERT_EQ(Js().SlotConnected[1], 0);
+  w.BitBtnFindCOMClick();
+  ASSERT_TRUE(WaitFor([&] { return Js().DeviceCount == 3; }));
+  for (int slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(Js().SlotConnected[slot], 1) << slot;
+    EXPECT_EQ(w.Port(slot).CommName(), Path(slot)) << slot;
+  }
+  EXPECT_TRUE(Logged(SlotPrefix(1) + "Find Device: KorvanQZ-Plus V9.91!"));
 }
 
 TEST_F(DeviceSearchTest, ASearchStartsEverySlotAfresh) {
@@ -207,21 +272,6 @@ TEST_F(DeviceSearchTest, ASearchStartsEverySlotAfresh) {
   ASSERT_TRUE(WaitFor([&] { return Js().DeviceCount == 3; }));
   EXPECT_EQ(w.InfoPanel->text().toStdString(), "KorvanQZ-Plus V9.90");
   for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(w.GaugeBars[slot]->isEnabled()) << slot;
-}
-
-// A hang-up removes the entry at the slot's position, whatever it names then.
-TEST_F(DeviceSearchTest, AHangupBeyondTheListsEndRemovesNothing) {
-  TQZProgrammer& w = StartUp();
-  units[0]->Unplug();
-  ASSERT_TRUE(WaitFor([&] { return !w.Port(0).IsOpen(); }));
-  Settle();
-  EXPECT_EQ(PortEntries(w.ComboBoxCOM), (std::vector<std::string>{Path(1), Path(2)}));
-  units[2]->Unplug();
-  ASSERT_TRUE(WaitFor([&] { return !w.Port(2).IsOpen(); }));
-  Settle();
-  EXPECT_EQ(PortEntries(w.ComboBoxCOM), (std::vector<std::string>{Path(1), Path(2)}));
-  EXPECT_EQ(Js().SlotConnected[2], 0);
-  EXPECT_EQ(Js().SlotConnected[1], 1);
 }
 
 TEST_F(DeviceSearchTest, AReceiveErrorKeepsTheSlotWatchedByItsTimeOut) {
@@ -338,16 +388,6 @@ TEST_F(DeviceSearchTest, RefreshAndSearchWaitForRunningUnits) {
   w.BitBtnFindCOMClick();
   EXPECT_TRUE(boxes.empty());
   ASSERT_TRUE(WaitFor([&] { return Js().DeviceCount == 3; }));
-}
-
-TEST_F(DeviceSearchTest, LastEntryGoneShowsThePortPrompt) {
-  WriteSettings({0});
-  shown_ = true;
-  TQZProgrammer& w = ShownWindow();
-  ASSERT_TRUE(WaitFor([&] { return Js().DeviceCount == 1; }));
-  w.SPxCommRequestHangup(0);
-  EXPECT_EQ(w.ComboBoxCOM->count(), 0);
-  EXPECT_EQ(w.ComboBoxCOM->currentText().toStdString(), "Please select COM......");
 }
 
 // An unplugged unit's port is passed over: the units listed after it are

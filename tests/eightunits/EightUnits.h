@@ -51,7 +51,8 @@ class EightUnits : public ScratchFolderTest {
     for (const auto& config : configs) {
       units.push_back(std::make_unique<unitsim::PtyUnit>(config));
       std::string error;
-      EXPECT_TRUE(units.back()->Start(error)) << error;
+      const std::string link = (dir_ / ("unit" + std::to_string(units.size()))).string();
+      EXPECT_TRUE(units.back()->Start(error, link)) << error;
     }
     {
       std::ofstream ini("ConfigKvn.ini", std::ios::binary | std::ios::trunc);

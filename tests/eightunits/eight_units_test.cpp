@@ -680,8 +680,9 @@ TEST_F(EightUnitCommands, UnitUnpluggedMidOperationWhileTheOthersFinish) {
   EXPECT_NE(std::search(log.begin(), log.end(), lost.begin(), lost.end()), log.end());
   EXPECT_FALSE(Logged(Unit(2) + "Operation Time Out!"));
   EXPECT_EQ(w.Gauge(2).Color(), GaugeColor::Red);
+  // The unit keeps its entry, and with it every unit its number.
   const std::vector<std::string> listed = PortEntries(w.ComboBoxCOM);
-  EXPECT_EQ(std::find(listed.begin(), listed.end(), third), listed.end());
+  EXPECT_EQ(listed.at(2), third);
   for (int s : {0, 1, 3, 4, 5, 6, 7}) {
     SCOPED_TRACE(s + 1);
     EXPECT_TRUE(Logged(Unit(s) + "Operation Success!"));

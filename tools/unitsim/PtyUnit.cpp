@@ -54,7 +54,7 @@ PtyUnit::PtyUnit(UnitConfig config) : unit_(std::move(config)), baud_(unit_.Conf
 
 PtyUnit::~PtyUnit() { Unplug(); }
 
-bool PtyUnit::Start(std::string& error) {
+bool PtyUnit::Start(std::string& error, const std::string& linkPath) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
@@ -68,6 +68,14 @@ bool PtyUnit::Start(std::string& error) {
     error = "cannot open " + path_ + ": " + std::strerror(errno);
     CloseEnds();
     return false;
+  }
+  if (!linkPath.empty()) {
+    if (::symlink(path_.c_str(), linkPath.c_str()) != 0) {
+      error = "cannot link " + linkPath + ": " + std::strerror(errno);
+      CloseEnds();
+      return false;
+    }
+    link_ = path_ = linkPath;
   }
   // A unit's line carries bytes, nothing else: no echo, no line editing.
   ::cfmakeraw(&tio);
@@ -254,6 +262,7 @@ void PtyUnit::Serve() {
 }
 
 void PtyUnit::CloseEnds() {
+  if (!link_.empty()) ::unlink(link_.c_str());
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
   slave_ = master_ = -1;

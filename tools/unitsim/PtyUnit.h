@@ -28,8 +28,12 @@ class PtyUnit {
   PtyUnit& operator=(const PtyUnit&) = delete;
 
   // Creates the pseudo-terminal in raw mode and starts serving it. False,
-  // with the reason in error, when the system refuses.
-  bool Start(std::string& error);
+  // with the reason in error, when the system refuses. With a link path the
+  // unit's device path is a link there to the pseudo-terminal, which goes
+  // when the unit is unplugged or hangs up, as a USB device's node does: a
+  // host that opens the path again then finds nothing, never a terminal the
+  // system has since handed to another unit under the same number.
+  bool Start(std::string& error, const std::string& linkPath = {});
   const std::string& DevicePath() const { return path_; }
 
   // Closes the far end; the device path goes away.
@@ -59,6 +63,7 @@ class PtyUnit {
   bool awaitingHost_ = false;  // an answer went out; the host's next bytes end a turnaround
   int64_t answerDone_ = 0;
   std::string path_;
+  std::string link_;  // set before the serving thread starts, read-only after
   int master_ = -1;
   int slave_ = -1;  // held so that the line stays up while the host has it closed
   int wake_ = -1;
