@@ -1,5 +1,6 @@
 #include "protocol/OperationStart.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "messages/Format.h"
@@ -182,7 +183,16 @@ uint32_t KilobytesRoundedUp(uint32_t bytes) {
 
 uint32_t WholeChipReadKB(JobState& js) {
   js.ReadLength = js.ChipSizeCopy;
-  return js.DataSizeKB == 0 ? 1 : js.ChipSizeCopy >> 10;
+  if (js.DataSizeKB == 0) return 1;
+  if (IsPagedFlash(js.ChipFamily)) {
+    // Each block brings 8 whole pages, 4 KB of their data with their spare
+    // bytes: as many blocks as the chip has pages, none past its last one,
+    // whose answer would land on the spare bytes already read.
+    const uint32_t pages = js.ChipSizeCopy / kPagedPageSize;
+    const uint32_t blocks = std::max<uint32_t>(1, (pages + kPagedPagesPerBlock - 1) / kPagedPagesPerBlock);
+    return blocks * (kPagedPagesPerBlock * kPagedDataSize / 1024);
+  }
+  return js.ChipSizeCopy >> 10;
 }
 
 void StartChipRead(JobState& js, uint32_t totalKB) {

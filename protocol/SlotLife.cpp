@@ -59,6 +59,9 @@ void EnterProgramStream(JobState& js, int slot) {
   if (!ValidSlot(slot)) return;
   js.SlotDownloading[slot] = 1;
   js.SlotBusy[slot] = 0;
+  // The pacing moves the gauge by the blocks sent; an Auto's erase step
+  // left it following the ticks, which count busy slots only.
+  js.SlotGaugeTick[slot] = 0;
   js.SlotOp[slot] = SlotOpCode::Idle;
 }
 

@@ -538,7 +538,8 @@ TEST_F(Commands, ReadOfTheLargerFamiliesTakesTheWholeChip) {
   } cases[] = {
       {0xA0, 0x8000, false, 155, kOpReadChip155, 32},
       {0xA0, 512, false, 155, kOpReadChip155, 1},  // under 1 KB
-      {0x20, 0x1000000, true, 155, kOpReadChip155, 16384},
+      // 4096 pages of 528 bytes: 512 blocks of 8 pages, 4 KB of page data each.
+      {0x20, 0x210000, true, 155, kOpReadChip155, 2048},
       {0x21, 0x1000000, true, 154, kOpReadChip154, 16384},
       {0x21, 0x10000, false, 155, kOpReadChip155, 64},
   };

@@ -202,6 +202,19 @@ std::vector<Row> Table() {
          EXPECT_EQ(J(f).SlotTimeout[kSlot], 0);
          EXPECT_FALSE(SlotReady(J(f), kSlot));
        }},
+      // After an Auto's erase the gauge followed the ticks; the stream's
+      // gauge follows the blocks sent.
+      {"ProgramStreamAfterAnEraseLeavesTheTimedGauge",
+       [](AnswerFixture& f) {
+         ArmSlot(f, kOpProgram150, 4096);
+         J(f).SlotAutoMode[kSlot] = 1;
+         J(f).SlotGaugeTick[kSlot] = 1;
+       },
+       {}, {}, kOpIdle, -1, -1, {},
+       [](AnswerFixture& f) {
+         EXPECT_EQ(J(f).SlotDownloading[kSlot], 1);
+         EXPECT_EQ(J(f).SlotGaugeTick[kSlot], 0);
+       }},
       {"VerifyInAutoCountsTheChipAndSends134",
        [](AnswerFixture& f) {
          ArmSlot(f, kOpVerify, 0);

@@ -288,6 +288,74 @@ TEST_F(StreamFixture, AStreamThatFailsAnswersWithItsStatusOnce) {
   EXPECT_EQ(StatusOf(Chip(147, 3)), unitsim::kStatusOk);  // and commands are taken again
 }
 
+// The image of a chip with 528-byte pages: 2 MB of page data, then the spare
+// bytes of its 4096 pages. Whichever way it reaches the chip, by the paced
+// stream or by a download burnt stand-alone, each page's spare bytes land
+// behind its data, where the page packets and the block reads have them.
+struct PagedImage : StreamFixture {
+  static constexpr uint32_t kData = 0x200000, kSpare = 0x10000;
+  void UsePagedChip() {
+    UseChip(0x20, 2112);  // 0x210000 bytes: 4096 pages of 528
+    FillData(2048, 11);
+  }
+  void ExpectPagesHoldTheImage() {
+    EXPECT_EQ(unit->Chip().Read(0, kData), HostData(0, kData));
+    EXPECT_EQ(unit->ChipSpare().Read(0, kSpare), HostData(kPageSpareOffset, kSpare));
+    EXPECT_TRUE(unit->Chip().IsErased(kData, kSpare));
+    auto frames = Send(Chip(155, 2044));  // the last 8 pages
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].PayloadLength(), 8 * 528);
+    const uint8_t* last = frames[0].Payload() + 7 * 528;
+    EXPECT_EQ(std::vector<uint8_t>(last, last + 512), HostData(kData - 512, 512));
+    EXPECT_EQ(std::vector<uint8_t>(last + 512, last + 528), HostData(kPageSpareOffset + kSpare - 16, 16));
+    EXPECT_EQ(StatusOf(Chip(147, 0x33)), unitsim::kStatusOk);
+  }
+};
+
+TEST_F(PagedImage, TheStreamPutsEachPagesSpareBytesInThePage) {
+  // Auto's start carries the block count only, Program's the chip parameters.
+  for (bool autoStart : {true, false}) {
+    SCOPED_TRACE(autoStart ? "Auto" : "Program");
+    UseUnit({});
+    UsePagedChip();
+    EXPECT_EQ(StatusOf([autoStart](JobState& js) {
+                autoStart ? SendCommand16(js, 150, 0) : SendCommandWithChipParams(js, 150, 0);
+              }),
+              unitsim::kStatusOk);
+    EXPECT_TRUE(StreamImage(2112).empty());
+    EXPECT_EQ(unit->RawBytesExpected(), 0u);
+    ExpectPagesHoldTheImage();
+  }
+}
+
+TEST_F(PagedImage, AStandAloneRunBurnsTheSpareBytesIntoThePages) {
+  UsePagedChip();
+  EXPECT_EQ(StatusOf([](JobState& js) { SendChipConfig(js, 83, 0, 0); }), unitsim::kStatusOk);
+  for (uint32_t kb = 0; kb < 2112; kb += 4) StatusOf([kb](JobState& js) { SendDataPage(js, 85, kb, 0, 0); });
+  unit->RunStandAlone();
+  auto reports = DecodeFrames(unit->Output());
+  ASSERT_FALSE(reports.empty());
+  const UnitFrame& done = reports.back();
+  EXPECT_EQ(done.bytes[1], 0xF0);
+  EXPECT_EQ(done.bytes[2], unitsim::kStatusDone);
+  // Its check values are those of the image, spare bytes included.
+  EXPECT_EQ(GetLE16(done.bytes.data() + 3), js->DataCRC16);
+  EXPECT_EQ(GetLE16(done.bytes.data() + 5), js->DataSum16);
+  ExpectPagesHoldTheImage();
+}
+
+// The pages of a block lie past the chip's last page: refused, never
+// answered with bytes the chip does not hold.
+TEST_F(HostFixture, BlocksPastTheLastPageOfA528ByteChipAreRefused) {
+  UseChip(0x20, 2112);
+  FillData(2048, 5);
+  EXPECT_EQ(StatusOf([](JobState& js) { SendProgramPages(js, 149, 2044, 0, 0); }), unitsim::kStatusOk);
+  EXPECT_EQ(Send(Chip(155, 2044)).at(0).PayloadLength(), 8 * 528);
+  EXPECT_EQ(StatusOf([](JobState& js) { SendProgramPages(js, 149, 2048, 0, 0); }), kStatusCommandError);
+  EXPECT_EQ(StatusOf(Chip(155, 2048)), kStatusCommandError);
+  EXPECT_EQ(StatusOf(Chip(155, 2108)), kStatusCommandError);
+}
+
 TEST_F(HostFixture, ReadStreamSendsTheChipBytesBehindItsAnswer) {
   UseChip(0x10, 8);
   FillData(8, 2);

@@ -24,6 +24,13 @@ uint32_t Sum(const uint8_t* p, size_t n) {
   return s;
 }
 
+// A block of 8 pages at `kb` (kilobytes of page data) that reaches past the
+// last page of a chip with 528-byte pages; a size under one page tells none.
+bool PastLastPage(const ChipParams& chip, uint64_t kb) {
+  const uint64_t pages = chip.ChipSize / (kPage + kSpare);
+  return pages != 0 && kb * 1024 / kPage + kPages > pages;
+}
+
 }  // namespace
 
 ChipParams ChipParams::From(const uint8_t* b) {
@@ -48,18 +55,64 @@ void SimUnit::ProgramByte(uint64_t address) {
   weakBytes_.push_back(address);
 }
 
+namespace {
+
+// The length of the piece of [address, address + length) up to the next edge
+// of the image's spare window, and whether that piece lies inside it.
+size_t ImagePiece(uint64_t address, size_t length, bool pages528, bool& inSpare) {
+  inSpare = false;
+  if (!pages528) return length;
+  const uint64_t begin = kImageSpareOffset, end = kImageSpareOffset + kImageSpareSize;
+  uint64_t edge = UINT64_MAX;
+  if (address < begin) {
+    edge = begin;
+  } else if (address < end) {
+    inSpare = true;
+    edge = end;
+  }
+  return static_cast<size_t>(std::min<uint64_t>(length, edge - address));
+}
+
+}  // namespace
+
+bool SimUnit::WriteImage(uint64_t address, const uint8_t* data, size_t length, bool pages528) {
+  bool written = true;
+  while (length > 0) {
+    bool inSpare;
+    size_t n = ImagePiece(address, length, pages528, inSpare);
+    written = (inSpare ? spare_.Write(address - kImageSpareOffset, data, n) : chip_.Write(address, data, n)) &&
+              written;
+    address += n;
+    data += n;
+    length -= n;
+  }
+  return written;
+}
+
+void SimUnit::ReadImage(uint64_t address, uint8_t* out, size_t length, bool pages528) const {
+  while (length > 0) {
+    bool inSpare;
+    size_t n = ImagePiece(address, length, pages528, inSpare);
+    if (inSpare) spare_.Read(address - kImageSpareOffset, out, n);
+    else chip_.Read(address, out, n);
+    address += n;
+    out += n;
+    length -= n;
+  }
+}
+
+std::vector<uint8_t> SimUnit::ReadImage(uint64_t address, size_t length, bool pages528) const {
+  std::vector<uint8_t> out(length);
+  ReadImage(address, out.data(), length, pages528);
+  return out;
+}
+
 SimUnit::ImageChecks SimUnit::ChecksOf(uint64_t length, bool spareBehindPages) const {
-  // Whole pieces never straddle the spare window's edges.
-  static_assert(kImageSpareOffset % SparseMemory::kPiece == 0 && kImageSpareSize % SparseMemory::kPiece == 0);
   ImageChecks c;
   std::vector<uint8_t> piece(SparseMemory::kPiece);
   for (uint64_t at = 0; at < length; at += piece.size()) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), length - at));
-    if (spareBehindPages && at >= kImageSpareOffset && at < kImageSpareOffset + kImageSpareSize) {
-      spare_.Read(at - kImageSpareOffset, piece.data(), n);
-    } else {
-      chip_.Read(at, piece.data(), n);
-    }
+    ReadImage(at, piece.data(), n, spareBehindPages);
     c.Crc16 = CheckValue(piece.data(), n, c.Crc16);
     c.Sum32 += Sum(piece.data(), n);
   }
@@ -67,7 +120,7 @@ SimUnit::ImageChecks SimUnit::ChecksOf(uint64_t length, bool spareBehindPages) c
 }
 
 void SimUnit::ReportCompletion(uint8_t step, uint8_t status, uint64_t length) {
-  ImageChecks c = ChecksOf(std::min(length, chip_.Capacity()), false);
+  ImageChecks c = ChecksOf(std::min(length, chip_.Capacity()), pages528_);
   if (step == 0xF2) Report(step, status, static_cast<uint16_t>(c.Sum32), static_cast<uint16_t>(c.Sum32 >> 16));
   else Report(step, status, c.Crc16, static_cast<uint16_t>(c.Sum32));
 }
@@ -97,6 +150,7 @@ void SimUnit::HandleChipCommand(const Packet& p) {
   }
   ChipParams chip = ChipParams::From(p.Payload());
   lastDataSizeKB_ = chip.DataSizeKB;
+  pages528_ = chip.Family == kFamilyPages528;
   switch (p.Argument()) {
     case kSubErase: HandleErase(p); break;
     case kSubBlankCheck: HandleBlankCheck(p, chip); break;
@@ -174,7 +228,12 @@ void SimUnit::HandleProgramPages(const Packet& p) {
   }
   ChipParams chip = ChipParams::From(p.Payload());
   lastDataSizeKB_ = chip.DataSizeKB;
+  pages528_ = pages528;
   uint64_t kb = p.Argument();
+  if (pages528 && PastLastPage(chip, kb)) {
+    AnswerStatus(p, kStatusCommandError);
+    return;
+  }
   const uint8_t* data = p.Payload() + kBlockSize;
   bool written = true;
   if (pages528) {
@@ -199,6 +258,7 @@ void SimUnit::HandleProgramPages(const Packet& p) {
 }
 
 void SimUnit::HandleProgramStream(const Packet& p) {
+  pages528_ = p.Family() == kFamilyPages528;
   uint64_t size;
   if (p.PayloadLength() == kBlockSize + 16) {
     ChipParams chip = ChipParams::From(p.Payload());
@@ -233,7 +293,7 @@ void SimUnit::HandleProgramStream(const Packet& p) {
 void SimUnit::TakeProgramStream(const uint8_t* data, size_t length) {
   if (!rawFailed_ && rawDone_ < rawDataSize_) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(length, rawDataSize_ - rawDone_));
-    chip_.Write(rawDone_, data, n);
+    WriteImage(rawDone_, data, n, pages528_);
   }
   rawDone_ += length;
   if (rawDone_ % kStreamBlock != 0 || rawFailed_) return;
@@ -294,13 +354,14 @@ void SimUnit::RunStandAlone() {
   chip_.Erase();
   spare_.Erase();
   weakBytes_.clear();
+  pages528_ = storedPages528_;
   uint64_t steps = std::max<uint64_t>(1, (size + kRound - 1) / kRound);
   std::vector<uint8_t> piece(kRound);
   for (uint64_t i = 0; i < steps; ++i) {
     uint64_t at = i * kRound;
     size_t n = static_cast<size_t>(std::min<uint64_t>(kRound, size - std::min(size, at)));
     stored_.Read(at, piece.data(), n);
-    chip_.Write(at, piece.data(), n);
+    WriteImage(at, piece.data(), n, pages528_);
     Report(0x40, 0, static_cast<uint16_t>(i), static_cast<uint16_t>(steps));
   }
   if (size > 0) ProgramByte(0);
@@ -336,10 +397,16 @@ void SimUnit::HandleReadBlock(const Packet& p) {
     AnswerStatus(p, kStatusPacketDataError);
     return;
   }
-  lastDataSizeKB_ = ChipParams::From(p.Payload()).DataSizeKB;
+  ChipParams chip = ChipParams::From(p.Payload());
+  lastDataSizeKB_ = chip.DataSizeKB;
+  pages528_ = p.Family() == kFamilyPages528;
   uint64_t kb = p.Argument();
+  if (pages528_ && PastLastPage(chip, kb)) {
+    AnswerStatus(p, kStatusCommandError);
+    return;
+  }
   std::vector<uint8_t> data;
-  if (p.Family() == kFamilyPages528) {
+  if (pages528_) {
     data.resize(kPages * (kPage + kSpare));
     for (size_t i = 0; i < kPages; ++i) {
       chip_.Read(kb * 1024 + i * kPage, data.data() + i * (kPage + kSpare), kPage);
@@ -368,6 +435,7 @@ void SimUnit::HandleConfig(const Packet& p) {
   }
   ChipParams chip = ChipParams::From(b + 12);
   lastDataSizeKB_ = chip.DataSizeKB;
+  storedPages528_ = p.Family() == kFamilyPages528;
   stored_.Erase();
   storedSize_ = std::min<uint64_t>(uint64_t{chip.DataSizeKB} * 1024, stored_.Capacity());
   storedValid_ = true;

@@ -12,8 +12,11 @@
 //        an address (0xA9)
 //   149  4 KB of the chip (8 pages of 528 bytes, data and spare, for family 0x20)
 //   150  accepted, then the image as raw 32 KB blocks up to its data size
+//        (for family 0x20 the page data, then the spare bytes of every page)
 //   154  accepted, then the chip's bytes as a raw stream
 //   155  one 4 KB block of the chip (8 × 528 bytes for family 0x20)
+// For family 0x20 a 149 or 155 whose pages lie past the chip's last page (its
+// size from the chip parameters, in pages of 528 bytes) is refused.
 //   83   the configuration of a download; 85 one 4 KB page of it; 89 then raw
 //        64 KB rounds, each answered with its 32-bit byte sum
 //   57   the stored image as a series of 4 KB answers
@@ -242,6 +245,14 @@ class SimUnit {
   const SparseMemory& ChipSpare() const { return spare_; }
   SparseMemory& Chip() { return chip_; }
   SparseMemory& ChipSpare() { return spare_; }
+  // The chip as the host lays out its image: for chips with 528-byte pages
+  // (`pages528`) the image's window from kImageSpareOffset holds the spare
+  // bytes of page p at p × 16, behind the page data. The paced stream and a
+  // stored image are taken into the chip so; the page packets and the block
+  // reads carry each page's spare bytes behind its data.
+  bool WriteImage(uint64_t address, const uint8_t* data, size_t length, bool pages528);
+  void ReadImage(uint64_t address, uint8_t* out, size_t length, bool pages528) const;
+  std::vector<uint8_t> ReadImage(uint64_t address, size_t length, bool pages528) const;
   // The image downloaded into the unit, and its size in bytes.
   const SparseMemory& StoredImage() const { return stored_; }
   uint64_t StoredImageSize() const { return storedSize_; }
@@ -330,6 +341,10 @@ class SimUnit {
   uint64_t storedSize_ = 0;
   bool storedValid_ = false;
   std::vector<uint64_t> weakBytes_;  // chip bytes that differ from what was programmed
+  // The chip has 528-byte pages, as the host's last chip command said (the
+  // stored image's, as its download said).
+  bool pages528_ = false;
+  bool storedPages528_ = false;
   std::optional<uint16_t> lastDataSizeKB_;
   int chipsDone_ = 0;
 
