@@ -35,7 +35,7 @@ ParsedProject ParseProjectForLoad(std::string_view file, size_t dataSize);
 
 // Loads a file that ParseProjectForLoad passed (`file` is what it parsed):
 // the chip fields, the window's part, the image into the data buffer, the
-// image's range and values taken as a loaded file's. Returns the sums of the image as
-// loaded, to be compared with those stored (StoredProjectSums).
+// image's range and values taken as a loaded file's. Returns the sums of the
+// image as loaded, to be compared with those stored (StoredProjectSums).
 ProjectSums ApplyProject(JobState& js, const ParsedProject& parsed, std::string_view file,
                          IProjectLoadView& view);
