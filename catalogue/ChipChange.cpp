@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/OptionPanels.h"
+#include "protocol/DataRange.h"
 #include "protocol/JobState.h"
 #include "protocol/SlotLife.h"
 
@@ -15,6 +16,7 @@ void ChangeChip(JobState& js, const ChipEntry& entry) {
   js.LargeImage = 0;
   js.ChipSelected = 1;
   js.DataLoaded = 0;
+  ForgetImageFile(js);
 
   const uint32_t blocks = js.ChipSize < 1024 ? 1 : js.ChipSize >> 10;
   js.DataSizeKB = js.ChipSize < 1024 ? 0 : js.ChipSize >> 10;

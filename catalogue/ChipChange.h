@@ -8,7 +8,8 @@ struct JobState;
 
 // The chip `entry` names becomes the job's chip. The fields its choice sets
 // (ApplyChipEntry, or a project's) are in place already; this asks for the
-// data again (no image loaded, no read streaming, no large image), sizes the
-// image to the chip (DataSizeKB, every slot's block total, the data range),
-// keeps the entry's quirks and runs the job half of its class's option panel.
+// data again (no image loaded, nor its file's name and values, no read
+// streaming, no large image), sizes the image to the chip (DataSizeKB, every
+// slot's block total, the data range), keeps the entry's quirks and runs the
+// job half of its class's option panel.
 void ChangeChip(JobState& js, const ChipEntry& entry);

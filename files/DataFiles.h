@@ -61,7 +61,8 @@ ReadOutcome ReadHexFile(const std::string& fileName, StagedImage& image, uint32_
 int ParseHexLine(std::string_view line, StagedImage& image, uint32_t& base, uint32_t offset,
                  uint32_t& lowest, uint32_t& highest);
 
-// Reads a TI-TXT file. start := the lowest "@" address; end is always 0xFFFF.
+// Reads a TI-TXT file. start := the lowest "@" address; end := 0xFFFF when
+// every byte stored lies below 0x10000, else the highest address stored.
 ReadOutcome ReadTxtFile(const std::string& fileName, StagedImage& image, uint32_t& start,
                         uint32_t& end);
 

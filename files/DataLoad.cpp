@@ -81,8 +81,10 @@ bool OpenDataFile(JobState& js, const std::string& path) {
   js.LoadSum = file.image.LoadSum;
   SetDefaultDataRange(js);
   js.DataLoaded = 1;
+  js.ImageFromFile = true;
   js.DataFileName = FileNameOf(path);
   js.FileLength = js.FileEndAddr + 1;
+  if (js.LogMemo) js.LogMemo->ShowImageFile(path);
 
   AddRawLine(js, " ");
   js.FileCRC32 = FileRangeCRC32(js);

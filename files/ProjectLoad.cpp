@@ -1,5 +1,6 @@
 #include "files/ProjectLoad.h"
 
+#include <string>
 #include <type_traits>
 
 #include "catalogue/ChipCatalogue.h"
@@ -38,8 +39,18 @@ ProjectSums ApplyProject(JobState& js, const ParsedProject& parsed, std::string_
   js.ChipSizeCopy = ProjectChipSizeCopy(parsed);
   const ProjectSums loaded = ProjectImageSums(c, js.DataBuffer.get(), kDataBufferSize);
 
+  // The project's image stands as the loaded file: its range and values are
+  // the file's, and the product it stores is the file's name.
   js.FileStartAddr = js.DataStart;
   js.FileEndAddr = js.DataEnd;
+  js.FileLength = js.FileEndAddr + 1;
+  js.LoadSum = FileRangeSum32(js);
+  js.FileCRC32 = FileRangeCRC32(js);
+  js.ImageFromFile = true;
+  const std::string& product = parsed.controls.ProductText;
+  const size_t folder = product.find_last_of("/\\");
+  js.DataFileName = folder == std::string::npos ? product : product.substr(folder + 1);
+  if (js.LogMemo) js.LogMemo->ShowImageFile(product);
   TakeImageRange(js);
   return loaded;
 }

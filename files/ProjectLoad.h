@@ -14,9 +14,9 @@ class IProjectLoadView {
  public:
   virtual ~IProjectLoadView() = default;
   // After the chip fields stored before the chip name: the project's chip
-  // name and product text. A name other than the one shown runs the chip
-  // change, as a choice of that chip would, and clears the product shown:
-  // the project's follows it.
+  // name. A name other than the one shown runs the chip change, as a choice
+  // of that chip would. The product text is shown with the image, as the
+  // name of its file (IView::ShowImageFile).
   virtual void ShowProjectChip(const ProjectControls& controls) = 0;
   // After the chip fields stored after the name, which replace what the
   // chip change set: the stored controls, each with what keeps the job in
@@ -35,7 +35,7 @@ ParsedProject ParseProjectForLoad(std::string_view file, size_t dataSize);
 
 // Loads a file that ParseProjectForLoad passed (`file` is what it parsed):
 // the chip fields, the window's part, the image into the data buffer, the
-// image's range taken as a loaded file's. Returns the sums of the image as
-// loaded, to be compared with those stored (StoredProjectSums).
+// image's range and values taken as a loaded file's. Returns the sums of the
+// image as loaded, to be compared with those stored (StoredProjectSums).
 ProjectSums ApplyProject(JobState& js, const ParsedProject& parsed, std::string_view file,
                          IProjectLoadView& view);

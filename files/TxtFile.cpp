@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct TxtParser {
   bool haveAddress = false;
   uint64_t address = 0;
   uint32_t lowest = 0xFFFFFFFF;
+  uint64_t highest = 0;  // the highest address a byte was stored at
+  bool stored = false;
   std::vector<uint8_t> bytes;  // one data line, decoded before anything is stored
 
   // Empty string when the line is accepted, else the reason.
@@ -58,6 +61,10 @@ struct TxtParser {
     uint32_t added = 0;
     for (uint8_t b : bytes) added += b;
     image.LoadSum += added;
+    if (!bytes.empty()) {
+      highest = std::max(highest, address + bytes.size() - 1);
+      stored = true;
+    }
     address += bytes.size();
     return {};
   }
@@ -90,6 +97,9 @@ ReadOutcome ReadTxtFile(const std::string& fileName, StagedImage& image, uint32_
   if (outcome.Ok() && reader.LineTooLong())
     outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
   start = parser.lowest;
-  end = 0xFFFF;
+  // A file within the first 64 KB ends at 0xFFFF, as such files always
+  // have; one with data above that ends at its highest byte, so that its
+  // range and checksums cover its data.
+  end = parser.stored && parser.highest > 0xFFFF ? static_cast<uint32_t>(parser.highest) : 0xFFFF;
   return outcome;
 }

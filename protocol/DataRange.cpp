@@ -64,12 +64,35 @@ void UseWholeChip(JobState& js) {
 
 bool TrimmedClass(const JobState& js) { return IsPlainFlash(js.ChipFamily); }
 
+namespace {
+
+// An empty binary file ends at 0xFFFFFFFF (size - 1); a HEX file without
+// data starts above its end.
+bool FileRangeEmpty(const JobState& js) {
+  return js.FileEndAddr == 0xFFFFFFFF || js.FileStartAddr > js.FileEndAddr || js.FileStartAddr > kLastIndex;
+}
+
+}  // namespace
+
 uint32_t FileRangeCRC32(const JobState& js) {
-  // An empty binary file ends at 0xFFFFFFFF (size - 1); a HEX file without
-  // data starts above its end.
-  if (js.FileEndAddr == 0xFFFFFFFF || js.FileStartAddr > js.FileEndAddr) return 0;
-  if (js.FileStartAddr > kLastIndex) return 0;
+  if (FileRangeEmpty(js)) return 0;
   return CRC32Block(js.DataBuffer.get(), js.FileStartAddr, std::min(js.FileEndAddr, kLastIndex));
+}
+
+uint32_t FileRangeSum32(const JobState& js) {
+  if (FileRangeEmpty(js)) return 0;
+  return ByteSum32(js.DataBuffer.get(), js.FileStartAddr, std::min(js.FileEndAddr, kLastIndex));
+}
+
+void ForgetImageFile(JobState& js) {
+  js.ImageFromFile = false;
+  js.DataFileName.clear();
+  js.FileStartAddr = 0;
+  js.FileEndAddr = 0xFFFFFFFF;  // an empty range
+  js.FileLength = 0;
+  js.LoadSum = 0;
+  js.FileCRC32 = 0;
+  if (js.LogMemo) js.LogMemo->ShowImageFile("");
 }
 
 void SettleDataRange(JobState& js) {
@@ -124,13 +147,20 @@ void TrimTrailingBlank(JobState& js) {
 
 void ShowChecksumPanels(JobState& js) {
   if (!js.LogMemo) return;
+  // An image that is no file's (a chip read) has no file values to show.
+  const bool file = js.ImageFromFile;
   if (js.ChecksumKind == 0) {
-    js.LogMemo->SetStatusPanel(0, msg::Fmt("File ACC32 : 0x%0.8x", js.LoadSum));
+    js.LogMemo->SetStatusPanel(0, file ? msg::Fmt("File ACC32 : 0x%0.8x", js.LoadSum) : std::string());
     js.LogMemo->SetStatusPanel(1, msg::Fmt("Chip ACC32 : 0x%0.8x", js.ChipSum32));
   } else {
-    js.LogMemo->SetStatusPanel(0, msg::Fmt("File CRC32 : 0x%0.8x", js.FileCRC32));
+    js.LogMemo->SetStatusPanel(0, file ? msg::Fmt("File CRC32 : 0x%0.8x", js.FileCRC32) : std::string());
     js.LogMemo->SetStatusPanel(1, msg::Fmt("Chip CRC32 : 0x%0.8x", js.ChipCRC32));
   }
+}
+
+void ShowNoChecksumPanels(JobState& js) {
+  if (!js.LogMemo) return;
+  for (int i = 0; i < 2; ++i) js.LogMemo->SetStatusPanel(i, kNoChecksumPanelTexts[i]);
 }
 
 namespace {

@@ -38,8 +38,17 @@ void TrimTrailingBlank(JobState& js);
 // the status bar panels and the log lines. last < first is an empty range.
 void UpdateChecksums(JobState& js, uint32_t first, uint32_t last);
 
-// Status bar panels 0 (file) and 1 (chip) in the kind the operator chose.
+// Status bar panels 0 (file) and 1 (chip) in the kind the operator chose;
+// panel 0 is empty unless the buffer holds a file's image (ImageFromFile).
 void ShowChecksumPanels(JobState& js);
+
+// The panels' texts while the buffer holds no image.
+inline constexpr const char* kNoChecksumPanelTexts[2] = {"ACC CheckSum : ", "CRC CheckSum : "};
+void ShowNoChecksumPanels(JobState& js);
+
+// The buffer no longer holds a file's image (a chip read, a new chip): its
+// file name and file values go, in the job and on show.
+void ForgetImageFile(JobState& js);
 
 // Checksums of data read back from a chip: the range the buffer holds,
 // from address 0, logged and in the status bar.
@@ -49,6 +58,8 @@ void ShowReadChipResult(JobState& js);
 // to the spare area, then checksums and grid.
 void CompactPagedImage(JobState& js);
 
-// The file's CRC-32 over FileStartAddr..FileEndAddr; 0 for an empty range.
+// The file's CRC-32 and byte sum over FileStartAddr..FileEndAddr; 0 for an
+// empty range.
 uint32_t FileRangeCRC32(const JobState& js);
+uint32_t FileRangeSum32(const JobState& js);
 

@@ -19,6 +19,7 @@ void InitChipParams(JobState& js) {
   js.SlotDownloading[1] = 0;
   js.PageEraseChip = 0;
   js.DataLoaded = 0;
+  js.ImageFromFile = false;
   js.ChipSelected = 0;
   js.ChipSize = 2048;
   js.ChipAuxWord = 8192;

@@ -99,6 +99,9 @@ struct JobState : PacketSettings {
   uint32_t FileLength = 0;
   uint32_t LoadSum = 0;
   uint32_t FileCRC32 = 0;
+  // The image in DataBuffer is a data file's or a project's: the file values
+  // above and DataFileName are its own. An image read from a chip is none.
+  bool ImageFromFile = false;
   uint32_t ChipCRC32 = 0;
   uint32_t ReadLength = 0;
   uint32_t ReadCount = 0;

@@ -68,6 +68,7 @@ void HandleReadBlockAnswer(JobState& js, std::span<const uint8_t> payload, int s
     for (size_t at : {512, 514, 516, 518}) protection += msg::Fmt("0x%0.2x ", payload[at]);
   }
   js.DataLoaded = 1;
+  ForgetImageFile(js);  // the chip's image is no file's
   LogSlotMessage(js, msg::Tr("Chip Data has been read out."), slot);
   EndSlotOperation(js, false, slot);
   TakeImageRange(js);
@@ -90,6 +91,7 @@ void HandleReadDownloadedAnswer(JobState& js, std::span<const uint8_t> payload,
   std::memcpy(js.DataBuffer.get() + uint64_t{js.SlotKbIndex[slot]} * 1024, payload.data(), kBlockBytes);
   if (AdvancePage(js, 0, slot)) return;  // the unit sends on by itself
   js.DataLoaded = 1;
+  ForgetImageFile(js);  // the unit's stored image is no file's either
   LogSlotMessage(js, msg::Tr("Download Data has been read out."), slot);
   EndSlotOperation(js, false, slot);
   TakeImageRange(js);

@@ -4,6 +4,7 @@
 
 #include "messages/Format.h"
 #include "messages/Messages.h"
+#include "protocol/DataRange.h"
 #include "protocol/JobState.h"
 #include "protocol/Log.h"
 #include "protocol/SlotPhase.h"
@@ -22,6 +23,9 @@ bool SlotRunning(const JobState& js, int slot) {
 
 void MarkBufferNotLoaded(JobState& js, int slot) {
   js.DataLoaded = 0;
+  // Nothing on show may claim the mixed bytes as an image.
+  ForgetImageFile(js);
+  ShowNoChecksumPanels(js);
   LogSlotMessage(js, msg::Tr("Read not completed: the data buffer no longer holds loaded data!"),
                  slot);
 }

@@ -22,9 +22,10 @@ IGauge* StreamGauge(JobState& js) { return js.GaugeSlots[0]; }
 // The bytes the unit was asked to stream.
 uint64_t AskedBytes(const JobState& js) { return uint64_t{js.SlotSettings[0].DataSizeKB} * 1024; }
 
-// A whole read is the image now: the range covers what the read asked for,
-// so a save or a program takes all of it.
+// A whole read is the image now, and no file's: the range covers what the
+// read asked for, so a save or a program takes all of it.
 void TakeReadRange(JobState& js) {
+  ForgetImageFile(js);
   const uint32_t length = std::min(js.ReadLength, kDataBufferSize);
   if (length == 0) return;
   js.DataStart = 0;

@@ -32,6 +32,9 @@ class IView {
   virtual void ShowErrorMessage(const std::string& text) { ShowMessage(text); }
   // Caption of the device panel above the log.
   virtual void SetInfoPanel(const std::string& text) = 0;
+  // The full path of the data file whose image DataBuffer holds; empty when
+  // it holds no file's image.
+  virtual void ShowImageFile(const std::string& /*path*/) {}
 
   // Shows DataBuffer from first to last (inclusive) in the data page's hex grid.
   virtual void ShowHexRange(uint32_t /*first*/, uint32_t /*last*/) {}

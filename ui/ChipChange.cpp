@@ -45,9 +45,8 @@ void TQZProgrammer::MCUNameEditChange() {
                            static_cast<int>(js.ChipSize >> 20)));
   }
 
-  // The chip change has dropped the image: the window drops its file name
-  // and checksums.
-  ProductEditX->clear();
+  // The chip change has dropped the image, and its file name with it: the
+  // checksums go too.
   ShowNoChecksums();
 
   SetVoltageChoice(0);

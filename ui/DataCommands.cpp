@@ -40,7 +40,7 @@ void TQZProgrammer::FileOpenBtnClick() {
   if (RefuseImageOrChipChange(js)) return;
   const std::string path = ChooseFile(OpenDialog1, false);
   if (path.empty()) return;
-  if (OpenDataFile(js, path)) ProductEditX->setText(QString::fromStdString(path));
+  OpenDataFile(js, path);
 }
 
 void TQZProgrammer::FileSaveBtnClick() {

@@ -98,6 +98,10 @@ void TQZProgrammer::SetStatusPanel(int index, const std::string& text) {
     StatusPanels[index]->setText(QString::fromStdString(text));
 }
 
+void TQZProgrammer::ShowImageFile(const std::string& path) {
+  ProductEditX->setText(QString::fromStdString(path));
+}
+
 void TQZProgrammer::ShowMessage(const std::string& text) {
   if (MessageBoxHook) {
     MessageBoxHook(text);
@@ -197,8 +201,7 @@ void TQZProgrammer::StretchWithWindow(int clientWidth, int clientHeight) {
 namespace {
 
 // A control the operator types or selects text in: an edit, a spin box's
-// editor, an editable combo box, a text area (the log). Read-only ones too:
-// their Ctrl+X cuts nothing, but must not end the program either.
+// editor, an editable combo box, a text area (the log).
 bool IsTextField(const QWidget* widget) {
   if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
       qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
@@ -207,10 +210,27 @@ bool IsTextField(const QWidget* widget) {
   return combo && combo->isEditable();
 }
 
-bool IsEditingKey(const QKeyEvent* key) {
-  for (QKeySequence::StandardKey editing : {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
-                                            QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
-    if (key->matches(editing)) return true;
+bool IsReadOnly(const QWidget* widget) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->isReadOnly();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return spin->isReadOnly();
+  if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) return text->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return text->isReadOnly();
+  const auto* combo = qobject_cast<const QComboBox*>(widget);
+  return combo && combo->lineEdit() && combo->lineEdit()->isReadOnly();
+}
+
+// The keys a text field keeps from the menu. A read-only one has nothing to
+// cut, paste or undo: there only copying and selecting are its own, and
+// Ctrl+X stays Exit.
+bool IsEditingKey(const QKeyEvent* key, bool readOnly) {
+  static constexpr QKeySequence::StandardKey kReading[] = {QKeySequence::Copy, QKeySequence::SelectAll};
+  static constexpr QKeySequence::StandardKey kChanging[] = {QKeySequence::Cut, QKeySequence::Paste,
+                                                            QKeySequence::Undo, QKeySequence::Redo};
+  for (QKeySequence::StandardKey k : kReading)
+    if (key->matches(k)) return true;
+  if (readOnly) return false;
+  for (QKeySequence::StandardKey k : kChanging)
+    if (key->matches(k)) return true;
   return false;
 }
 
@@ -228,10 +248,10 @@ bool TQZProgrammer::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
     if (!widget || widget->window() != this) return false;
-    // A text field keeps its editing keys (its Ctrl+X cuts, also where the
-    // menu's Ctrl+X would exit); any other key of a menu shortcut is left
-    // unclaimed so that the shortcut fires.
-    if (IsTextField(widget) && IsEditingKey(key)) {
+    // A text field keeps its editing keys (an editable one's Ctrl+X cuts,
+    // where the menu's Ctrl+X would exit); any other key of a menu shortcut
+    // is left unclaimed so that the shortcut fires.
+    if (IsTextField(widget) && IsEditingKey(key, IsReadOnly(widget))) {
       event->accept();
       return true;
     }

@@ -63,6 +63,7 @@ class TQZProgrammer : public QMainWindow, public IView {
   void ShowMessage(const std::string& text) override;
   void ShowErrorMessage(const std::string& text) override;
   void SetInfoPanel(const std::string& text) override;
+  void ShowImageFile(const std::string& path) override;
   void Post(std::function<void()> task) override;
   void ShowHexRange(uint32_t first, uint32_t last) override;
   void SetBusyCursor(bool busy) override;

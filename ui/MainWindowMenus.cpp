@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "protocol/DataRange.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -39,13 +40,10 @@ QMenu* Menu(QMenuBar* bar, const char* name, const QString& caption) {
   return menu;
 }
 
-// The checksum panels as designed, before any image is loaded.
-constexpr const char* kNoChecksumTexts[2] = {"ACC CheckSum : ", "CRC CheckSum : "};
-
 }  // namespace
 
 void TQZProgrammer::ShowNoChecksums() {
-  for (int i = 0; i < 2; ++i) StatusPanels[i]->setText(kNoChecksumTexts[i]);
+  for (int i = 0; i < 2; ++i) StatusPanels[i]->setText(kNoChecksumPanelTexts[i]);
 }
 
 void TQZProgrammer::BuildStatusBar() {
@@ -54,7 +52,7 @@ void TQZProgrammer::BuildStatusBar() {
   StatusBar1->setFixedHeight(28);
   StatusBar1->setSizeGripEnabled(false);
   setStatusBar(StatusBar1);
-  static const char* const kTexts[4] = {kNoChecksumTexts[0], kNoChecksumTexts[1], "烧写OK总数: 0",
+  static const char* const kTexts[4] = {kNoChecksumPanelTexts[0], kNoChecksumPanelTexts[1], "烧写OK总数: 0",
                                         "烧写NG总数: 0"};
   static const int kWidths[4] = {200, 200, 200, 50};
   for (int i = 0; i < 4; ++i) {

@@ -69,7 +69,6 @@ class WindowProjectLoad : public IProjectLoadView {
 
   void ShowProjectChip(const ProjectControls& k) override {
     if (!k.ChipName.empty()) w_.ShowChipName(QString::fromStdString(k.ChipName));
-    if (!k.ProductText.empty()) w_.ProductEditX->setText(QString::fromStdString(k.ProductText));
   }
   void ShowProjectControls(const ProjectControls& k) override { ApplyControls(w_, k); }
 

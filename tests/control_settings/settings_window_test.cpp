@@ -61,7 +61,8 @@ TEST_F(SettingsWindowTest, ChecksumKindIsShownOnceDataIsLoaded) {
   w.RadioGroupX->SetItemIndex(0);
   EXPECT_EQ(w.StatusPanels[0]->text(), "before");
 
-  js->DataLoaded = 1;
+  js->DataLoaded = 1;  // a data file's image
+  js->ImageFromFile = true;
   w.RadioGroupX->SetItemIndex(1);
   EXPECT_EQ(w.StatusPanels[0]->text(), "File CRC32 : 0x000000C3");
   EXPECT_EQ(w.StatusPanels[1]->text(), "Chip CRC32 : 0x000000D4");

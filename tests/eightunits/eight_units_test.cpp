@@ -512,12 +512,13 @@ TEST_F(EightUnitCommands, AWholeChipReadAfterASmallFileReadsAndSavesTheWholeChip
 
 // The main road: a master chip read whole after a smaller file, then copied
 // to the gang. The check values shown and sent are those of the whole chip,
-// so every copy verifies.
+// so every copy verifies; nothing on show is the file's any more.
 TEST_F(EightUnitCommands, AMasterChipReadWholeIsCopiedToTheGangAndEveryCopyVerifies) {
   constexpr int kUnits = 4;
   TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(kUnits));
   ChooseChip("W25x80xx");  // 1 MB, read and programmed by the stream
   LoadImage(64 * 1024, 14);
+  ASSERT_NE(w.ProductEditX->text().toStdString(), "");
   std::vector<uint8_t> chip(1024 * 1024);
   std::mt19937 random(15);
   for (auto& b : chip) b = static_cast<uint8_t>(random());
@@ -540,6 +541,9 @@ TEST_F(EightUnitCommands, AMasterChipReadWholeIsCopiedToTheGangAndEveryCopyVerif
   EXPECT_EQ(Js().ChipCRC32, crc);
   EXPECT_EQ(w.StatusPanels[1]->text().toStdString(), msg::Fmt("Chip CRC32 : 0x%0.8x", crc));
   EXPECT_EQ(CountLogged(msg::Fmt("Read Chip CRC32 CheckSum  = 0x%0.8x.", crc)), 1);
+  EXPECT_EQ(w.ProductEditX->text().toStdString(), "");
+  EXPECT_EQ(w.StatusPanels[0]->text().toStdString(), "");
+  EXPECT_EQ(Js().DataFileName, "");
 
   boxes.clear();
   MarkLog();

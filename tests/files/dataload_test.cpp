@@ -319,13 +319,34 @@ TEST_F(Load, DataBeyondTheChipAreCutAndTold) {
   }
 }
 
-TEST_F(Load, TxtFileRangeEndsAt0xFFFF) {
-  ChooseChip(0xA0, 0x10000);
-  ASSERT_TRUE(OpenDataFile(*js_, WriteTestFile("t.txt", "@1000\r\n01 02 0304\r\nq\r\n")));
-  EXPECT_EQ(js_->FileStartAddr, 0x1000u);
-  EXPECT_EQ(js_->FileEndAddr, 0xFFFFu);
-  EXPECT_EQ(js_->FileCRC32, Crc32(Buf() + 0x1000, 0xF000));
-  EXPECT_EQ(js_->LoadSum, 10u);
+// A TI-TXT file within the first 64 KB keeps the range up to 0xFFFF; one
+// with data above it ends at its highest byte, and its file values cover it.
+TEST_F(Load, TxtFileRangeCoversItsData) {
+  struct Case {
+    const char* name;
+    const char* text;
+    uint32_t start, end;
+    uint32_t loadSum;
+  } cases[] = {
+      {"below 64K", "@1000\r\n01 02 0304\r\nq\r\n", 0x1000, 0xFFFF, 10},
+      {"above 64K", "@10000\n01 02\n@20000\n03 04\nq\n", 0x10000, 0x20001, 10},
+      {"spanning 64K", "@FFFE\n01 02 03 04\nq\n", 0xFFFE, 0x10001, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ChooseChip(0, 0x100000);  // a 1 MB flash
+    ASSERT_TRUE(OpenDataFile(*js_, WriteTestFile("t.txt", c.text)));
+    const uint32_t crc = Crc32(Buf() + c.start, c.end - c.start + 1);
+    EXPECT_EQ(js_->FileStartAddr, c.start);
+    EXPECT_EQ(js_->FileEndAddr, c.end);
+    EXPECT_EQ(js_->LoadSum, c.loadSum);
+    EXPECT_EQ(js_->FileCRC32, crc);
+    EXPECT_TRUE(HasLog(msg::Fmt("File Start Address = 0x%0.6x.", c.start)));
+    EXPECT_TRUE(HasLog(msg::Fmt("File End Address   = 0x%0.6x.", c.end)));
+    EXPECT_TRUE(HasLog("File CRC32 CheckSum  = " + Hex8(crc) + "."));
+    EXPECT_EQ(view_.panels[0], "File CRC32 : " + Hex8(crc));
+  }
 }
 
 TEST_F(Load, PagedImageIsCompacted) {
@@ -406,6 +427,7 @@ TEST_F(Load, ReadChipResultSumsTheRangeTheBufferHolds) {
     js_->DataLoaded = c.dataLoaded;
     js_->FileLength = 0x80;
     js_->FileCRC32 = 0x12345678;
+    js_->ImageFromFile = true;
     js_->DataStart = c.dataStart;
     js_->DataEnd = c.dataEnd;
     js_->ReadLength = c.readLength;
@@ -419,7 +441,8 @@ TEST_F(Load, ReadChipResultSumsTheRangeTheBufferHolds) {
     EXPECT_EQ(js_->DataCRC16, PacketCrc(Buf(), c.expectedLength));
     EXPECT_TRUE(HasLog("Read Chip ACC32 CheckSum  = " + Hex8(sum) + "."));
     EXPECT_TRUE(HasLog("Read Chip CRC32 CheckSum  = " + Hex8(js_->ChipCRC32) + "."));
-    // The status bar shows them beside the file's values.
+    // The status bar shows them beside the values of the file the buffer
+    // holds (a read that fills it forgets the file first).
     EXPECT_EQ(view_.panels[0], "File CRC32 : 0x12345678");
     EXPECT_EQ(view_.panels[1], "Chip CRC32 : " + Hex8(js_->ChipCRC32));
   }
@@ -427,6 +450,10 @@ TEST_F(Load, ReadChipResultSumsTheRangeTheBufferHolds) {
   js_->LoadSum = 0x55;
   ShowReadChipResult(*js_);
   EXPECT_EQ(view_.panels[0], "File ACC32 : 0x00000055");
+  EXPECT_EQ(view_.panels[1], "Chip ACC32 : " + Hex8(js_->ChipSum32));
+  js_->ImageFromFile = false;
+  ShowReadChipResult(*js_);
+  EXPECT_EQ(view_.panels[0], "");
   EXPECT_EQ(view_.panels[1], "Chip ACC32 : " + Hex8(js_->ChipSum32));
 }
 

@@ -173,27 +173,41 @@ struct TxtCase {
   const char* reason;
   std::vector<Segment> stored;
   uint32_t start;
+  uint32_t end;
 };
 
 std::vector<TxtCase> TxtCases() {
+  constexpr uint32_t k64K = 0xFFFF;  // the end of a file whose data lie below 0x10000
   return {
       {"SeveralSections", Lines({"@1000", "01 02 0304", "@0200", "AA BB", "  CC", "@2000", "FF 7e", "q"}),
-       ReadStatus::Ok, 0, "", {{0x1000, {1, 2, 3, 4}}, {0x200, {0xAA, 0xBB, 0xCC}}, {0x2000, {0xFF, 0x7E}}}, 0x200},
+       ReadStatus::Ok, 0, "", {{0x1000, {1, 2, 3, 4}}, {0x200, {0xAA, 0xBB, 0xCC}}, {0x2000, {0xFF, 0x7E}}}, 0x200, k64K},
       {"TrailingBlankAndCrLf", Lines({"@1000 ", "01 02 \t", "q"}, "\r\n"), ReadStatus::Ok, 0, "",
-       {{0x1000, {1, 2}}}, 0x1000},
-      {"QuitStopsReading", Lines({"@10", "01", "q", "@20", "02"}), ReadStatus::Ok, 0, "", {{0x10, {1}}}, 0x10},
-      {"EmptyLinesSkipped", Lines({"", "@10", "", "01", ""}), ReadStatus::Ok, 0, "", {{0x10, {1}}}, 0x10},
-      {"DataBeforeFirstAddress", Lines({"01 02", "@10", "03"}), ReadStatus::BadRecord, 1, "before", {}, 0xFFFFFFFF},
-      {"OddTrailingDigit", Lines({"@10", "01", "02 0"}), ReadStatus::BadRecord, 3, "odd", {{0x10, {1}}}, 0x10},
-      {"DigitSplitByBlank", Lines({"@10", "0 1"}), ReadStatus::BadRecord, 2, "odd", {}, 0x10},
-      {"NonHexInData", Lines({"@10", "0G"}), ReadStatus::BadRecord, 2, "hex digit", {}, 0x10},
-      {"NonHexInAddress", Lines({"@10x", "01"}), ReadStatus::BadRecord, 1, "hex digit", {}, 0xFFFFFFFF},
-      {"AddressMissing", Lines({"@", "01"}), ReadStatus::BadRecord, 1, "missing", {}, 0xFFFFFFFF},
-      {"LastByteOfTheBuffer", Lines({"@8200000", "5A", "q"}), ReadStatus::Ok, 0, "", {{kLast, {0x5A}}}, kLast},
-      {"DataPastTheBuffer", Lines({"@8200000", "5A5B"}), ReadStatus::BadRecord, 2, "outside", {}, kLast},
-      {"AddressPastTheBuffer", Lines({"@8200001", "5A"}), ReadStatus::BadRecord, 1, "outside", {}, 0xFFFFFFFF},
-      {"HugeAddress", Lines({"@123456789ABCDEF0123", "5A"}), ReadStatus::BadRecord, 1, "outside", {}, 0xFFFFFFFF},
-      {"UpperCaseQIsNoEnd", Lines({"@10", "Q"}), ReadStatus::BadRecord, 2, "hex digit", {}, 0x10},
+       {{0x1000, {1, 2}}}, 0x1000, k64K},
+      {"QuitStopsReading", Lines({"@10", "01", "q", "@20", "02"}), ReadStatus::Ok, 0, "", {{0x10, {1}}}, 0x10, k64K},
+      {"EmptyLinesSkipped", Lines({"", "@10", "", "01", ""}), ReadStatus::Ok, 0, "", {{0x10, {1}}}, 0x10, k64K},
+      {"DataBeforeFirstAddress", Lines({"01 02", "@10", "03"}), ReadStatus::BadRecord, 1, "before", {}, 0xFFFFFFFF, k64K},
+      {"OddTrailingDigit", Lines({"@10", "01", "02 0"}), ReadStatus::BadRecord, 3, "odd", {{0x10, {1}}}, 0x10, k64K},
+      {"DigitSplitByBlank", Lines({"@10", "0 1"}), ReadStatus::BadRecord, 2, "odd", {}, 0x10, k64K},
+      {"NonHexInData", Lines({"@10", "0G"}), ReadStatus::BadRecord, 2, "hex digit", {}, 0x10, k64K},
+      {"NonHexInAddress", Lines({"@10x", "01"}), ReadStatus::BadRecord, 1, "hex digit", {}, 0xFFFFFFFF, k64K},
+      {"AddressMissing", Lines({"@", "01"}), ReadStatus::BadRecord, 1, "missing", {}, 0xFFFFFFFF, k64K},
+      {"LastByteOfTheBuffer", Lines({"@8200000", "5A", "q"}), ReadStatus::Ok, 0, "", {{kLast, {0x5A}}}, kLast, kLast},
+      {"DataPastTheBuffer", Lines({"@8200000", "5A5B"}), ReadStatus::BadRecord, 2, "outside", {}, kLast, k64K},
+      {"AddressPastTheBuffer", Lines({"@8200001", "5A"}), ReadStatus::BadRecord, 1, "outside", {}, 0xFFFFFFFF, k64K},
+      {"HugeAddress", Lines({"@123456789ABCDEF0123", "5A"}), ReadStatus::BadRecord, 1, "outside", {}, 0xFFFFFFFF, k64K},
+      {"UpperCaseQIsNoEnd", Lines({"@10", "Q"}), ReadStatus::BadRecord, 2, "hex digit", {}, 0x10, k64K},
+      // The file's range: 0xFFFF while every byte lies below 0x10000, else
+      // up to its highest byte.
+      {"EndsAtTheLastByteBelow64K", Lines({"@FFFE", "01 02", "q"}), ReadStatus::Ok, 0, "", {{0xFFFE, {1, 2}}},
+       0xFFFE, k64K},
+      {"Above64K", Lines({"@10000", "01 02", "@20000", "03", "q"}), ReadStatus::Ok, 0, "",
+       {{0x10000, {1, 2}}, {0x20000, {3}}}, 0x10000, 0x20000},
+      {"Spanning64K", Lines({"@FFFE", "01 02 03 04", "q"}), ReadStatus::Ok, 0, "", {{0xFFFE, {1, 2, 3, 4}}},
+       0xFFFE, 0x10001},
+      {"HighestByteBelowAnEarlierSection", Lines({"@30000", "01", "@10000", "02 03", "q"}), ReadStatus::Ok, 0, "",
+       {{0x30000, {1}}, {0x10000, {2, 3}}}, 0x10000, 0x30000},
+      {"AddressWithoutDataAbove64K", Lines({"@20000", "@100", "01", "q"}), ReadStatus::Ok, 0, "", {{0x100, {1}}},
+       0x100, k64K},
   };
 }
 
@@ -210,7 +224,7 @@ TEST_F(Readers, TxtFiles) {
     EXPECT_EQ(r.line, c.line);
     EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
     EXPECT_EQ(start, c.start);
-    EXPECT_EQ(end, 0xFFFFu);  // whatever the file holds
+    EXPECT_EQ(end, c.end);
     EXPECT_EQ(js_->LoadSum, SumOf(c.stored));
     ExpectStoredOnly(c.stored);
   }

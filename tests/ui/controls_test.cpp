@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "UiTestSupport.h"
@@ -217,8 +218,8 @@ TEST_F(ControlsTest, MenuShortcutsWinOverTheFocusedControl) {
 }
 
 TEST_F(ControlsTest, TextFieldsKeepTheirEditingKeys) {
-  // Ctrl+X in a text field cuts, where the menu's Ctrl+X would end the
-  // program; the field's other editing keys stay its own too.
+  // Ctrl+X in an editable text field cuts, where the menu's Ctrl+X would end
+  // the program; the field's other editing keys stay its own too.
   TQZProgrammer& w = ShownWindow();
   w.SNEdit->setEnabled(true);
   w.AddrEdit->setEnabled(true);
@@ -226,14 +227,12 @@ TEST_F(ControlsTest, TextFieldsKeepTheirEditingKeys) {
   ASSERT_NE(spinEditor, nullptr);
   struct Case {
     QWidget* focus;
-    QLineEdit* edit;  // the field's text, when it can be cut
+    QLineEdit* edit;  // the field's text
   } cases[] = {
       {w.SNEdit, w.SNEdit},         // "Initial S/N"
       {w.AddrEdit, w.AddrEdit},     // "S/N Address"
       {w.SpinEditPTM, spinEditor},  // a spin box's editor
       {w.ComboBoxCOM, w.ComboBoxCOM->lineEdit()},
-      {w.MCUNameEdit, nullptr},  // read-only: nothing to cut, and no exit
-      {w.InfoMemo, nullptr},     // the log, read-only
   };
   QSignalSpy exits(w.Exit1, &QAction::triggered);
   for (const Case& c : cases) {
@@ -242,13 +241,12 @@ TEST_F(ControlsTest, TextFieldsKeepTheirEditingKeys) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     c.focus->setFocus();
     QWidget* target = QApplication::focusWidget();
-    ASSERT_TRUE(target == c.focus || (c.edit && target == c.edit));
-    const std::string before = c.edit ? c.edit->text().toStdString() : "";
+    ASSERT_TRUE(target == c.focus || target == c.edit);
+    const std::string before = c.edit->text().toStdString();
     QTest::keySequence(target, QKeySequence::SelectAll);
     QTest::keySequence(target, QKeySequence::Cut);
     EXPECT_EQ(exits.count(), 0);
     EXPECT_TRUE(w.isVisible());
-    if (c.edit == nullptr) continue;
     EXPECT_EQ(c.edit->text().toStdString(), "");
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), before);
     QTest::keySequence(target, QKeySequence::Undo);
@@ -262,6 +260,40 @@ TEST_F(ControlsTest, TextFieldsKeepTheirEditingKeys) {
     EXPECT_EQ(c.edit->text().toStdString(), before);
   }
   EXPECT_EQ(w.SNEdit->text().toStdString(), "0x00000000");
+}
+
+TEST_F(ControlsTest, ReadOnlyFieldsCopyButLeaveCtrlXToExit) {
+  // A read-only field has nothing to cut: its Ctrl+X is the menu's Exit, as
+  // everywhere but an editable field. Copying from it still works.
+  TQZProgrammer& w = ShownWindow();
+  w.AppendLogLine("> 12:00:00 A line to copy");
+  w.ProductEditX->setText("/data/image.bin");
+  struct Case {
+    QWidget* field;
+    std::function<QString()> text;
+  } cases[] = {
+      {w.InfoMemo, [&] { return w.InfoMemo->toPlainText(); }},  // the log
+      {w.MCUNameEdit, [&] { return w.MCUNameEdit->text(); }},
+      {w.ProductEditX, [&] { return w.ProductEditX->text(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field->objectName().toStdString());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    c.field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.field);
+    QSignalSpy exits(w.Exit1, &QAction::triggered);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(c.field, QKeySequence::SelectAll);
+    QTest::keySequence(c.field, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), c.text());
+    EXPECT_FALSE(c.text().isEmpty());
+    EXPECT_EQ(exits.count(), 0);
+    QTest::keySequence(c.field, QKeySequence("Ctrl+X"));
+    EXPECT_EQ(exits.count(), 1);
+    EXPECT_FALSE(w.isVisible());  // the program's exit closed the window
+  }
 }
 
 // The pacing timer runs from the window's creation; the 10 ms one waits for
