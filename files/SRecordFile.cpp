@@ -39,24 +39,23 @@ struct SRecordParser {
     const size_t addressBytes = AddressBytes(type);
     if (addressBytes == 0) return msg::Text("unknown record type");
 
-    // Count, address, data and checksum: the count covers all but itself.
+    // Count, then address, data and checksum: the count covers all but itself.
     uint8_t rec[1 + 255];
-    uint32_t headerSum = 0;
-    if (!DecodeHexPairs(line.data() + 2, 1, rec, headerSum)) return msg::Text("character that is not a hex digit");
+    uint32_t sum = 0;
+    if (!DecodeHexPairs(line.data() + 2, 1, rec, sum)) return msg::Text("character that is not a hex digit");
     const size_t count = rec[0];
     if (len != 4 + 2 * count) return msg::Text("line length does not match the record");
     if (count < addressBytes + 1) return msg::Text("byte count too small for the record type");
-    const size_t dataBytes = count - addressBytes - 1;
-    const char* text = line.data() + 4;
-    uint32_t dataSum = 0, checksum = 0;
-    if (!DecodeHexPairs(text, addressBytes, rec + 1, headerSum) ||
-        !DecodeHexPairs(text + 2 * addressBytes, dataBytes, rec + 1 + addressBytes, dataSum) ||
-        !DecodeHexPairs(text + 2 * (count - 1), 1, rec + count, checksum))
-      return msg::Text("character that is not a hex digit");
+    if (!DecodeHexPairs(line.data() + 4, count, rec + 1, sum)) return msg::Text("character that is not a hex digit");
     // The checksum is the ones' complement of the sum of the other bytes.
-    if (static_cast<uint8_t>(headerSum + dataSum + checksum) != 0xFF) return msg::Text("checksum wrong");
-    uint32_t address = 0;
-    for (size_t i = 0; i < addressBytes; ++i) address = address << 8 | rec[1 + i];
+    if (static_cast<uint8_t>(sum) != 0xFF) return msg::Text("checksum wrong");
+    const size_t dataBytes = count - addressBytes - 1;
+    uint32_t address = 0, headerSum = count;
+    for (size_t i = 1; i <= addressBytes; ++i) {
+      address = address << 8 | rec[i];
+      headerSum += rec[i];
+    }
+    const uint32_t dataSum = sum - headerSum - rec[count];
 
     switch (type) {
       case '1': case '2': case '3': {
