@@ -59,9 +59,10 @@ struct SRecordParser {
 
     switch (type) {
       case '1': case '2': case '3': {
-        if (uint64_t{address} + dataBytes > kDataBufferSize) return msg::Text("data outside the data buffer");
+        if (dataBytes != 0 && uint64_t{address} + dataBytes > kDataBufferSize)
+          return msg::Text("data outside the data buffer");
         ++dataRecords;
-        if (dataBytes == 0) return {};
+        if (dataBytes == 0) return {};  // stores nothing, wherever it points
         if (address < lowest) lowest = address;
         const uint32_t last = address + static_cast<uint32_t>(dataBytes) - 1;
         if (last > highest) highest = last;
