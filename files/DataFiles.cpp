@@ -39,5 +39,7 @@ DataFileKind DataFileKindFor(std::string_view path) {
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   if (ext == ".HEX") return DataFileKind::Hex;
   if (ext == ".TXT") return DataFileKind::Txt;
+  for (std::string_view s : {".S19", ".S28", ".S37", ".S1", ".S2", ".S3", ".SX", ".SREC", ".MOT"})
+    if (ext == s) return DataFileKind::SRecord;
   return DataFileKind::Bin;
 }

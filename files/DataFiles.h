@@ -1,6 +1,6 @@
 #pragma once
-// The data files: raw binary, Intel HEX and TI-TXT readers, the raw binary
-// writer, and the choice of reader by file extension.
+// The data files: raw binary, Intel HEX, Motorola S-record and TI-TXT
+// readers, the raw binary writer, and the choice of reader by file extension.
 //
 // The readers store into a StagedImage, not into DataBuffer, and add every
 // byte they store to its LoadSum; the caller copies it into the buffer only
@@ -61,6 +61,14 @@ ReadOutcome ReadHexFile(const std::string& fileName, StagedImage& image, uint32_
 int ParseHexLine(std::string_view line, StagedImage& image, uint32_t& base, uint32_t offset,
                  uint32_t& lowest, uint32_t& highest);
 
+// Reads a Motorola S-record file: S1, S2 and S3 data records at their 16-,
+// 24- and 32-bit addresses, S0 passed over, S5 and S6 counts checked against
+// the data records read, S7, S8 or S9 the end. Every line's byte count and
+// checksum is checked. lowest := the lowest address stored, highest := the
+// highest (0xFFFFFFFF and 0 when nothing was stored).
+ReadOutcome ReadSRecordFile(const std::string& fileName, StagedImage& image, uint32_t& lowest,
+                            uint32_t& highest);
+
 // Reads a TI-TXT file. start := the lowest "@" address; end := 0xFFFF when
 // every byte stored lies below 0x10000, else the highest address stored.
 ReadOutcome ReadTxtFile(const std::string& fileName, StagedImage& image, uint32_t& start,
@@ -74,7 +82,9 @@ bool WriteBinFile(std::span<const uint8_t> source, const std::string& fileName, 
 // byte, so never more than half the file (up to the data buffer's size).
 void ReserveForHexText(StagedImage& image, const std::string& fileName);
 
-enum class DataFileKind { Hex, Txt, Bin };
+enum class DataFileKind { Hex, SRecord, Txt, Bin };
 
-// By the upper-cased extension: ".HEX", ".TXT", every other one is binary.
+// By the upper-cased extension: ".HEX"; ".S19", ".S28", ".S37", ".S1", ".S2",
+// ".S3", ".SX", ".SREC" and ".MOT" (the S-records the open dialog offers);
+// ".TXT"; every other one is binary.
 DataFileKind DataFileKindFor(std::string_view path);

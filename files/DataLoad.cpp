@@ -42,6 +42,7 @@ DataFileRead LoadDataFile(const JobState& js, const std::string& path, StagedIma
   file.end = std::min(js.ChipSizeCopy, kDataBufferSize) - 1;
   switch (DataFileKindFor(path)) {
     case DataFileKind::Hex: file.outcome = ReadHexFile(path, file.image, file.start, file.end); break;
+    case DataFileKind::SRecord: file.outcome = ReadSRecordFile(path, file.image, file.start, file.end); break;
     case DataFileKind::Txt: file.outcome = ReadTxtFile(path, file.image, file.start, file.end); break;
     case DataFileKind::Bin: file.outcome = ReadBinFile(path, file.image, file.end); break;
   }

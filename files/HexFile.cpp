@@ -1,6 +1,3 @@
-#include <cstring>
-#include <vector>
-
 #include "files/DataFiles.h"
 #include "files/LineReader.h"
 #include "messages/Messages.h"
@@ -11,45 +8,6 @@ namespace {
 constexpr std::string_view kEndRecord = ":00000001FF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Byte value of every pair of characters, as the two bytes lie in memory;
-// kBadPair marks a pair that is not two hex digits.
-constexpr uint16_t kBadPair = 0x100;
-
-const uint16_t* PairTable() {
-  static const std::vector<uint16_t> table = [] {
-    std::vector<uint16_t> t(65536);
-    for (unsigned a = 0; a < 256; ++a) {
-      for (unsigned b = 0; b < 256; ++b) {
-        const char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
-        uint16_t key;
-        std::memcpy(&key, pair, 2);
-        uint8_t hi = kHexValue[a], lo = kHexValue[b];
-        t[key] = ((hi | lo) & kNotHex) ? kBadPair : static_cast<uint16_t>(hi << 4 | lo);
-      }
-    }
-    return t;
-  }();
-  return table.data();
-}
-
-// Decodes n bytes from 2n hex characters and adds them to sum; false on any
-// non-hex character.
-bool DecodeHex(const char* text, size_t n, uint8_t* out, uint32_t& sum) {
-  const uint16_t* table = PairTable();
-  uint16_t bad = 0;
-  uint32_t s = 0;
-  for (size_t i = 0; i < n; ++i) {
-    uint16_t key;
-    std::memcpy(&key, text + 2 * i, 2);
-    uint16_t v = table[key];
-    bad |= v;
-    s += v;
-    out[i] = static_cast<uint8_t>(v);
-  }
-  sum += s;
-  return (bad & kBadPair) == 0;
-}
 
 }  // namespace
 
@@ -63,7 +21,7 @@ int ParseHexLine(std::string_view line, StagedImage& image, uint32_t& base, uint
   if (len < 9) return kHexLength;
   uint8_t rec[4 + 255 + 1];
   uint32_t headerSum = 0;
-  if (!DecodeHex(line.data() + 1, 4, rec, headerSum)) return kHexNotHexDigit;
+  if (!DecodeHexPairs(line.data() + 1, 4, rec, headerSum)) return kHexNotHexDigit;
   const uint8_t count = rec[0];
   const uint32_t address = (uint32_t{rec[1]} << 8) | rec[2];
   const uint8_t type = rec[3];
@@ -73,9 +31,9 @@ int ParseHexLine(std::string_view line, StagedImage& image, uint32_t& base, uint
   // The whole record: data and checksum, nothing more, nothing less.
   if (len != 11 + 2 * size_t{count}) return kHexLength;
   uint32_t dataSum = 0;
-  if (!DecodeHex(line.data() + 9, count, rec + 4, dataSum)) return kHexNotHexDigit;
+  if (!DecodeHexPairs(line.data() + 9, count, rec + 4, dataSum)) return kHexNotHexDigit;
   uint32_t checksum = 0;
-  if (!DecodeHex(line.data() + 9 + 2 * size_t{count}, 1, rec + 4 + count, checksum)) return kHexNotHexDigit;
+  if (!DecodeHexPairs(line.data() + 9 + 2 * size_t{count}, 1, rec + 4 + count, checksum)) return kHexNotHexDigit;
   const uint8_t sum = static_cast<uint8_t>(headerSum + dataSum + checksum);
 
   if (type == 0x02 || type == 0x04) {

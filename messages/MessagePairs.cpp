@@ -122,6 +122,9 @@ constexpr std::array kPairs = {
     MessagePair{"data before the first address line", "第一个地址行之前有数据"},
     MessagePair{"odd number of hex digits", "十六进制数字个数为奇数"},
     MessagePair{"line too long", "行太长"},
+    MessagePair{"line does not begin with 'S'", "行首不是 'S'"},
+    MessagePair{"byte count too small for the record type", "字节数小于该记录类型所需"},
+    MessagePair{"record count does not match the data records read", "记录数与已读数据记录数不符"},
     // Texts of the units' result codes.
     MessagePair{"Packet Data error", "数据包错误！"},
     MessagePair{"Packet error!", "数据包校验错误！"},

@@ -54,14 +54,37 @@ std::string HexRecord(uint8_t type, uint16_t address, const uint8_t* data, size_
   return s;
 }
 
+// An S-record with a 2-, 3- or 4-byte address field (S1 to S9 by type).
+std::string SRecord(char type, size_t addressBytes, uint32_t address, const uint8_t* data, size_t n) {
+  std::string s = "S";
+  s += type;
+  uint8_t sum = static_cast<uint8_t>(addressBytes + n + 1);
+  AppendHex(s, sum);
+  for (size_t i = addressBytes; i-- > 0;) {
+    const uint8_t b = static_cast<uint8_t>(address >> (8 * i));
+    AppendHex(s, b);
+    sum = static_cast<uint8_t>(sum + b);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    AppendHex(s, data[i]);
+    sum = static_cast<uint8_t>(sum + data[i]);
+  }
+  AppendHex(s, static_cast<uint8_t>(~sum));
+  s += '\n';
+  return s;
+}
+
 }  // namespace
 
 ImageFiles WriteImageFiles(const std::string& folder, uint32_t size) {
-  ImageFiles files{folder + "/image.hex", folder + "/image.txt", folder + "/image.bin"};
-  Out hex(files.hex), txt(files.txt), bin(files.bin);
+  ImageFiles files{folder + "/image.hex", folder + "/image.s37", folder + "/image.txt", folder + "/image.bin"};
+  Out hex(files.hex), srec(files.srec), txt(files.txt), bin(files.bin);
+  const uint8_t header[] = {'b', 'e', 'n', 'c', 'h'};
+  srec.Put(SRecord('0', 2, 0, header, sizeof header));
+  uint32_t records = 0;
   Image image;
   std::vector<uint8_t> chunk(0x10000);
-  std::string hexText, txtText = "@0000\n";
+  std::string hexText, srecText, txtText = "@0000\n";
   for (uint32_t at = 0; at < size; at += chunk.size()) {
     image.Fill(chunk.data(), chunk.size());
     std::fwrite(chunk.data(), 1, chunk.size(), bin.f);
@@ -70,6 +93,11 @@ ImageFiles WriteImageFiles(const std::string& folder, uint32_t size) {
     hexText = HexRecord(0x04, 0, upper, 2);
     for (size_t i = 0; i < chunk.size(); i += 32) hexText += HexRecord(0x00, static_cast<uint16_t>(i), &chunk[i], 32);
     hex.Put(hexText);
+
+    srecText.clear();
+    for (size_t i = 0; i < chunk.size(); i += 32, ++records)
+      srecText += SRecord('3', 4, at + static_cast<uint32_t>(i), &chunk[i], 32);
+    srec.Put(srecText);
 
     for (size_t i = 0; i < chunk.size(); i += 16) {
       for (size_t k = 0; k < 16; ++k) {
@@ -81,6 +109,9 @@ ImageFiles WriteImageFiles(const std::string& folder, uint32_t size) {
     txtText.clear();
   }
   hex.Put(":00000001FF\n");
+  // The count of data records, in an S6 when it needs 24 bits.
+  srec.Put(records > 0xFFFF ? SRecord('6', 3, records, nullptr, 0) : SRecord('5', 2, records, nullptr, 0));
+  srec.Put(SRecord('7', 4, 0, nullptr, 0));
   txt.Put("q\n");
   return files;
 }

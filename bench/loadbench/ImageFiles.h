@@ -1,10 +1,10 @@
 #pragma once
-// Writes one pseudo-random image in the three data file formats.
+// Writes one pseudo-random image in the four data file formats.
 #include <cstdint>
 #include <string>
 
 struct ImageFiles {
-  std::string hex, txt, bin;
+  std::string hex, srec, txt, bin;
 };
 
 ImageFiles WriteImageFiles(const std::string& folder, uint32_t size);

@@ -1,9 +1,10 @@
 // Loads a data file as the program does and prints how long it took.
 //   loadbench FILE   one file, chosen by its extension, for a 128 MiB chip
 //   loadbench --project   a project of a 128 MiB image saved and loaded back
-//   loadbench        a 128 MiB image in the three formats, each loaded in a
-//                    child process, the project in another, and srec_cat on
-//                    the HEX one if installed
+//   loadbench        a 128 MiB image in the four formats, each loaded in a
+//                    child process, the project in another, and srec_cat
+//                    converting the HEX and the S-record one to binary, if
+//                    it is installed
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ImageFiles.h"
@@ -258,29 +260,38 @@ int GenerateAndLoad(const std::string& self) {
   ImageFiles files = WriteImageFiles(folder.string(), kChipSize);
   std::printf("image_mb %u\n", kChipSize >> 20);
   std::printf("hex_file_mb %.1f\n", fs::file_size(files.hex) / 1e6);
+  std::printf("srec_file_mb %.1f\n", fs::file_size(files.srec) / 1e6);
 
   int failures = 0, rc = 0;
-  double hexRead = 0;
-  for (const auto& [name, file] : {std::pair{"hex", files.hex}, {"txt", files.txt}, {"bin", files.bin}}) {
+  double hexRead = 0, srecRead = 0;
+  for (const auto& [name, file] :
+       {std::pair{"hex", files.hex}, {"srec", files.srec}, {"txt", files.txt}, {"bin", files.bin}}) {
     std::printf("format %s\n", name);
     std::fflush(stdout);
     double read = ReadSecondsOf(self, file, rc);
     if (rc != 0) ++failures;
     if (std::string(name) == "hex") hexRead = read;
+    if (std::string(name) == "srec") srecRead = read;
   }
+  if (hexRead > 0) std::printf("srec_vs_hex_read %.2f\n", srecRead / hexRead);
   std::printf("format project\n");
   std::fflush(stdout);
   if (Run({self, "--project"}, false) != 0) ++failures;
   if (HaveProgram("srec_cat")) {
-    std::string out = (folder / "srec.bin").string();
-    auto t0 = std::chrono::steady_clock::now();
-    int src = Run({"srec_cat", files.hex, "-intel", "-o", out, "-binary"}, true);
-    double srecSeconds = Seconds(t0);
-    if (src == 0) {
-      std::printf("srec_cat_s %.3f\n", srecSeconds);
-      if (hexRead > 0) std::printf("hex_vs_srec_cat %.1f\n", srecSeconds / hexRead);
-    } else {
-      std::printf("srec_cat_failed %d\n", src);
+    // The same files converted to binary by srec_cat: how far ahead the
+    // readers are (its time over theirs).
+    const std::string out = (folder / "srec.bin").string();
+    for (const auto& [name, file, format, read] :
+         {std::tuple{"", files.hex, "-intel", hexRead}, {"srec_", files.srec, "-motorola", srecRead}}) {
+      auto t0 = std::chrono::steady_clock::now();
+      int src = Run({"srec_cat", file, format, "-o", out, "-binary"}, true);
+      double srecSeconds = Seconds(t0);
+      if (src == 0) {
+        std::printf("%ssrec_cat_s %.3f\n", name, srecSeconds);
+        if (read > 0) std::printf("%s_vs_srec_cat %.1f\n", *name ? "srec" : "hex", srecSeconds / read);
+      } else {
+        std::printf("%ssrec_cat_failed %d\n", name, src);
+      }
     }
   }
   std::error_code ec;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -95,6 +96,43 @@ TEST_F(DataCommands, LoadedEepromImageFillsTheGridAndTheStatusBar) {
 
 // Row 0 is the grid's fixed row: its texts stay in sight however far the
 // rows are scrolled, and every fill shows the grid from its first row.
+// Every S-record file the open dialog's filters offer is read as its
+// records: its data at their addresses, never its text as a binary image.
+TEST_F(DataCommands, MotorolaFilesTheDialogOffersAreReadAsSRecords) {
+  TQZProgrammer& w = ReadyWindow(0xA0, 256);
+  // The file names the patterns of the dialog's entries match, "*.S1*" as ".S1".
+  std::vector<std::string> names;
+  const QStringList parts = QString::fromStdString(w.OpenDialog1.Filter).split('|');
+  for (int i = 1; i < parts.size(); i += 2) {
+    for (QString pattern : parts[i].split(';')) {
+      if (!pattern.startsWith("*.S", Qt::CaseInsensitive)) continue;
+      names.push_back("image" + pattern.remove('*').toStdString());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  ASSERT_EQ(names, (std::vector<std::string>{"image.S1", "image.S19", "image.Sx"}));
+  names.push_back("image.s19");  // the filters match in any case
+
+  // 16 bytes 0x00..0x0F at 0x40, written by srec_cat.
+  const std::string records = "S00600004844521B\r\nS1130040000102030405060708090A0B0C0D0E0F34\r\n"
+                              "S5030001FB\r\nS9030000FC\r\n";
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    answer = WriteFile(name, records);
+    boxes.clear();
+    w.FileOpenBtnClick();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w.ProductEditX->text().toStdString(), answer);
+    EXPECT_TRUE(HasLog("File Start Address = 0x000040."));
+    EXPECT_TRUE(HasLog("File End Address   = 0x00004F."));
+    EXPECT_EQ(Grid(w).CellText(1, 1), "FF");
+    EXPECT_EQ(Grid(w).CellText(5, 1), "00");
+    EXPECT_EQ(Grid(w).CellText(5, 16), "0F");
+    EXPECT_EQ(Grid(w).CellText(6, 1), "FF");
+  }
+}
+
 TEST_F(DataCommands, HeaderRowStaysFixedWhileTheRowsScroll) {
   TQZProgrammer& w = ReadyWindow(0xA0, 0x10000);
   answer = WriteFile("eep64k.bin", std::string(0x10000, '\x5A'));

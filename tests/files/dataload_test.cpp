@@ -175,18 +175,30 @@ TEST_F(Load, FullEepromImageHasTheGridAndEqualCrcs) {
   EXPECT_EQ(view_.grids, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0xFF}}));
 }
 
-TEST_F(Load, HexWithDataInTheMiddle) {
-  // :10010000 + 16 bytes 0x00..0x0F
-  std::string rec = ":10010000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n";
-  ChooseChip(0xA0, 0x400);
-  ASSERT_TRUE(OpenDataFile(*js_, WriteTestFile("mid.hex", rec)));
-  EXPECT_TRUE(HasLog("File Start Address = 0x000100."));
-  EXPECT_TRUE(HasLog("File End Address   = 0x00010F."));
-  EXPECT_EQ(js_->LoadSum, 120u);  // 0 + 1 + ... + 15
-  EXPECT_EQ(js_->FileCRC32, Crc32(Buf() + 0x100, 16));
-  EXPECT_EQ(js_->FileLength, 0x110u);
-  EXPECT_EQ(js_->ChipCRC32, Crc32(Buf(), 0x400));
-  EXPECT_EQ(js_->ChipSum32, Sum32(Buf(), 0x400));
+// A HEX or S-record file's range is the data it holds; an S-record file is
+// read as its records, never as its text.
+TEST_F(Load, HexAndSRecordFilesWithDataInTheMiddle) {
+  // 16 bytes 0x00..0x0F at 0x100.
+  const std::string hex = ":10010000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n";
+  const std::string s19 = "S1130100000102030405060708090A0B0C0D0E0F73\r\nS5030001FB\r\nS9030000FC\r\n";
+  for (const auto& [name, content] : {std::pair{"mid.hex", hex}, {"mid.s19", s19}, {"mid.S19", s19}, {"mid.Sx", s19},
+                                      {"mid.s1", s19}, {"mid.mot", s19}}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    ChooseChip(0xA0, 0x400);
+    js_->DataLoaded = 0;
+    ASSERT_TRUE(OpenDataFile(*js_, WriteTestFile(name, content)));
+    EXPECT_TRUE(HasLog("File Start Address = 0x000100."));
+    EXPECT_TRUE(HasLog("File End Address   = 0x00010F."));
+    EXPECT_EQ(js_->LoadSum, 120u);  // 0 + 1 + ... + 15
+    std::vector<uint8_t> image(0x400, 0xFF);
+    std::iota(image.begin() + 0x100, image.begin() + 0x110, 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), Buf()));
+    EXPECT_EQ(js_->FileCRC32, Crc32(Buf() + 0x100, 16));
+    EXPECT_EQ(js_->FileLength, 0x110u);
+    EXPECT_EQ(js_->ChipCRC32, Crc32(Buf(), 0x400));
+    EXPECT_EQ(js_->ChipSum32, Sum32(Buf(), 0x400));
+  }
 }
 
 // A refused file is reported and leaves the image loaded before exactly as
@@ -212,6 +224,15 @@ TEST_F(Load, RefusedFileLeavesTheImageLoadedBefore) {
        "File \"%s\" holds no data for the chip!"},
       {"TxtDataAllBeyondTheChip", "far.txt", "@100000\n01 02\nq\n", "File \"%s\" holds no data for the chip!"},
       {"TxtWithoutData", "nodata.txt", "@100\nq\n", "File \"%s\" holds no data for the chip!"},
+      // line 3: checksum off by one
+      {"SRecordBadChecksum", "bad.s19", "S00600004844521B\nS1050000AABB95\nS1050002CCDD4E\nS9030000FC\n",
+       "Data File Error at Line 3: checksum wrong!"},
+      {"SRecordWrongCount", "count.S28", "S20800001001020304DD\r\nS5030002FA\r\n",
+       "Data File Error at Line 2: record count does not match the data records read!"},
+      {"SRecordWithoutData", "nodata.mot", "S00600004844521B\nS5030000FC\nS9030000FC\n",
+       "File \"%s\" holds no data for the chip!"},
+      {"SRecordAllBeyondTheChip", "far.s37", "S3090010000001020304DC\nS5030001FB\n",
+       "File \"%s\" holds no data for the chip!"},
   };
   std::string good(3000, '\0');
   for (size_t i = 0; i < good.size(); ++i) good[i] = static_cast<char>(i * 13 + 1);
@@ -258,6 +279,7 @@ TEST_F(Load, WithNoImageLoadedTheBufferHoldsTheFileAloneOrNothing) {
       {"bad.hex", ":0400100001020304E2\n:0100000001FF\n:00000001FF\n"},  // line 2: checksum
       {"empty.bin", ""},
       {"far.hex", ":020000040010EA\n:0400000001020304F2\n:00000001FF\n"},
+      {"bad.s19", "S1050000AABB95\nS1050002CCDD4E\n"},  // line 2: checksum
   };
   for (const auto& [name, content] : refused) {
     SCOPED_TRACE(name);
@@ -300,6 +322,8 @@ TEST_F(Load, DataBeyondTheChipAreCutAndTold) {
   const Case cases[] = {
       {"LargeBinary", "big.bin", std::string(0x80000 + 0x1234, '\x5A'), 0x1234},
       {"HexRecordsPastTheEnd", "past.hex", hex, 12},
+      {"SRecordsPastTheEnd", "past.s37",
+       "S3150007FFF8000102030405060708090A0B0C0D0E0F74\nS3090008000001020304E4\nS5030002FA\n", 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

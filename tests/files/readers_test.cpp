@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "files/DataFiles.h"
@@ -165,6 +167,174 @@ TEST_F(Readers, HexFiles) {
   }
 }
 
+// A Motorola S-record with its count and checksum worked out here,
+// independently of the reader.
+std::string SRec(char type, uint32_t address, std::vector<uint8_t> data, int checksumDelta = 0) {
+  const size_t addressBytes = std::string_view("268").find(type) != std::string_view::npos  ? 3
+                              : std::string_view("37").find(type) != std::string_view::npos ? 4
+                                                                                            : 2;
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(addressBytes + data.size() + 1)};
+  for (size_t i = addressBytes; i-- > 0;) bytes.push_back(static_cast<uint8_t>(address >> (8 * i)));
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  unsigned sum = std::accumulate(bytes.begin(), bytes.end(), 0u);
+  bytes.push_back(static_cast<uint8_t>(~sum + checksumDelta));
+  std::string out = "S";
+  out += type;
+  char hex[3];
+  for (uint8_t b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    out += hex;
+  }
+  return out;
+}
+
+// Replaces the characters from at with text.
+std::string Spoil(std::string line, size_t at, const std::string& text) { return line.replace(at, text.size(), text); }
+
+const std::string kHeader = SRec('0', 0, {'h', 'd', 'r'});
+
+std::vector<HexCase> SRecordCases() {
+  std::vector<uint8_t> b16(16);
+  std::iota(b16.begin(), b16.end(), 0x30);
+  const std::string s1 = SRec('1', 0x0010, {1, 2});
+  return {
+      {"AllThreeWidths",
+       Lines({kHeader, SRec('1', 0x1000, {1, 2, 3}), SRec('2', 0x123456, {4, 5}), SRec('3', 0x08000000, {6}),
+              SRec('5', 3, {}), SRec('9', 0, {})}),
+       ReadStatus::Ok, 0, "", {{0x1000, {1, 2, 3}}, {0x123456, {4, 5}}, {0x08000000, {6}}}, 0x1000, 0x08000000},
+      {"S8EndsTheFile", Lines({SRec('2', 0xFFFF, b16), SRec('8', 0x100, {}), "garbage"}), ReadStatus::Ok, 0, "",
+       {{0xFFFF, b16}}, 0xFFFF, 0x1000E},
+      {"S7EndsTheFile", Lines({SRec('3', 0x40, {9}), SRec('7', 0x40, {}), SRec('1', 0, {1}, 1)}), ReadStatus::Ok,
+       0, "", {{0x40, {9}}}, 0x40, 0x40},
+      {"GapsAndRecordsOutOfOrder", Lines({SRec('1', 0x0200, {0xA0, 0xA1}), SRec('1', 0x0100, b16)}),
+       ReadStatus::Ok, 0, "", {{0x100, b16}, {0x200, {0xA0, 0xA1}}}, 0x100, 0x201},
+      {"RecordEndingAtTheLastByte", Lines({SRec('3', kLast, {0x5A})}), ReadStatus::Ok, 0, "", {{kLast, {0x5A}}},
+       kLast, kLast},
+      {"RecordOneBytePastTheBuffer", Lines({SRec('1', 0, {7}), SRec('3', kLast, {0x5A, 0x5B})}),
+       ReadStatus::BadRecord, 2, "outside", {{0, {7}}}, 0, 0},
+      {"AddressAtTheTopOfTheAddressSpace", Lines({SRec('3', 0xFFFFFFFF, {1, 2})}), ReadStatus::BadRecord, 1,
+       "outside", {}, 0xFFFFFFFF, 0},
+      {"BadChecksumStoresNothing", Lines({SRec('1', 0, {1, 2}), SRec('1', 0x100, {3, 4}, 1), SRec('1', 0x200, {5})}),
+       ReadStatus::BadRecord, 2, "checksum", {{0, {1, 2}}}, 0, 1},
+      {"ChecksumOfTheHeaderChecked", Lines({SRec('0', 0, {'h'}, -1), s1}), ReadStatus::BadRecord, 1, "checksum",
+       {}, 0xFFFFFFFF, 0},
+      {"ChecksumOfTheEndChecked", Lines({s1, SRec('9', 0, {}, 1)}), ReadStatus::BadRecord, 2, "checksum",
+       {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"CountLargerThanTheLine", Lines({s1, SRec('1', 0x20, b16).erase(8, 2)}), ReadStatus::BadRecord, 2,
+       "length", {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"CountSmallerThanTheLine", Lines({s1 + "00"}), ReadStatus::BadRecord, 1, "length", {}, 0xFFFFFFFF, 0},
+      {"CountTooSmallForTheAddress", Lines({"S2030000FC"}), ReadStatus::BadRecord, 1, "too small", {},
+       0xFFFFFFFF, 0},
+      {"ShortLine", Lines({s1, "S1"}), ReadStatus::BadRecord, 2, "length", {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"NonHexInData", Lines({Spoil(s1, 8, "G")}), ReadStatus::BadRecord, 1, "hex digit", {}, 0xFFFFFFFF, 0},
+      {"NonHexInCount", Lines({Spoil(s1, 2, "x")}), ReadStatus::BadRecord, 1, "hex digit", {}, 0xFFFFFFFF, 0},
+      {"NonHexInChecksum", Lines({Spoil(s1, s1.size() - 1, "Z")}), ReadStatus::BadRecord, 1, "hex digit", {},
+       0xFFFFFFFF, 0},
+      {"ReservedS4", Lines({s1, "S4030000FC"}), ReadStatus::BadRecord, 2, "record type", {{0x10, {1, 2}}}, 0x10,
+       0x11},
+      {"NoTypeDigit", Lines({"SX030000FC"}), ReadStatus::BadRecord, 1, "record type", {}, 0xFFFFFFFF, 0},
+      {"NoS", Lines({s1, ":0100000001FE"}), ReadStatus::BadRecord, 2, "'S'", {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"LowerCaseS", Lines({Spoil(s1, 0, "s")}), ReadStatus::BadRecord, 1, "'S'", {}, 0xFFFFFFFF, 0},
+      {"BlankLineInTheMiddle", Lines({s1, "", SRec('1', 0x20, {3})}), ReadStatus::BadRecord, 2, "'S'",
+       {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"BlankLinesAtTheEnd", Lines({s1, "", " \t"}), ReadStatus::Ok, 0, "", {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"WrongS5Count", Lines({s1, SRec('1', 0x20, {3}), SRec('5', 1, {})}), ReadStatus::BadRecord, 3, "record count",
+       {{0x10, {1, 2}}, {0x20, {3}}}, 0x10, 0x20},
+      {"WrongS6Count", Lines({s1, SRec('6', 2, {}), SRec('1', 0x20, {3})}), ReadStatus::BadRecord, 2,
+       "record count", {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"CountsMidwayAndAtTheEnd",
+       Lines({s1, SRec('5', 1, {}), SRec('1', 0x20, {}), SRec('3', 0xFFFFFFFF, {}), SRec('6', 3, {})}),
+       ReadStatus::Ok, 0, "", {{0x10, {1, 2}}}, 0x10, 0x11},
+      {"LowerCaseDigitsAndTrailingBlanks",
+       Lines({"S1050010aabb85  ", SRec('5', 1, {}) + "\t"}), ReadStatus::Ok, 0, "", {{0x10, {0xAA, 0xBB}}}, 0x10,
+       0x11},
+      {"CrLf", Lines({kHeader, SRec('2', 0x300, {1, 2, 3, 4}), SRec('5', 1, {}), SRec('8', 0, {})}, "\r\n"),
+       ReadStatus::Ok, 0, "", {{0x300, {1, 2, 3, 4}}}, 0x300, 0x303},
+      {"MissingEndRecord", Lines({SRec('1', 0x300, {1, 2, 3, 4})}), ReadStatus::Ok, 0, "",
+       {{0x300, {1, 2, 3, 4}}}, 0x300, 0x303},
+      {"OverlappingRecordsLaterWins", Lines({SRec('1', 0x10, {1, 2, 3}), SRec('3', 0x11, {9})}), ReadStatus::Ok, 0,
+       "", {{0x10, {1, 9, 3}}}, 0x10, 0x12, 2},
+      {"OnlyTheHeader", Lines({kHeader, SRec('9', 0, {})}), ReadStatus::Ok, 0, "", {}, 0xFFFFFFFF, 0},
+      {"EmptyFile", "", ReadStatus::Ok, 0, "", {}, 0xFFFFFFFF, 0},
+  };
+}
+
+TEST_F(Readers, SRecordFiles) {
+  for (const auto& c : SRecordCases()) {
+    SCOPED_TRACE(c.name);
+    std::string path = WriteTestFile(std::string(c.name) + ".s19", c.text);
+    js_->LoadSum = 0;
+    uint32_t lowest = 0x12345, highest = 0x12345;
+    StagedImage image;
+    ReadOutcome r = ReadSRecordFile(path, image, lowest, highest);
+    Store(image);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+    EXPECT_EQ(lowest, c.start);
+    EXPECT_EQ(highest, c.highest);
+    EXPECT_EQ(js_->LoadSum, SumOf(c.stored) + c.extraSum);
+    ExpectStoredOnly(c.stored);
+  }
+}
+
+// Files written by srecord's srec_cat, from binary pieces placed at their
+// offsets: every address width, gaps between the pieces, line lengths and
+// line ends of its choice, and the count and end records it writes.
+TEST_F(Readers, SRecordFilesOfAnIndependentWriter) {
+  const std::string srecCat = KORVAN_SREC_CAT;
+  ASSERT_TRUE(!srecCat.empty() && srecCat.find("NOTFOUND") == std::string::npos)
+      << "srec_cat (Debian package srecord) is needed: scripts/setup.sh installs it";
+  struct Case {
+    const char* name;
+    int addressLength;  // the least srec_cat may use
+    std::vector<std::pair<uint32_t, size_t>> pieces;  // offset, length
+    const char* dataRecord;  // the type it must have written
+    std::string options;
+    const char* endRecord;  // the end record it must have written, if any
+  };
+  const Case cases[] = {
+      {"S19", 2, {{0x0010, 100}, {0x1000, 300}, {0xFF00, 0x100}}, "S1", "-obs=16", nullptr},
+      {"S19CrLfWithEnd", 2, {{0x4321, 77}}, "S1", "-crlf -execution-start-address=0x4321", "S9"},
+      {"S28", 3, {{0xFFF0, 0x40}, {0xABCDE0, 999}}, "S2", "-obs=250 -execution-start-address=0x10", "S8"},
+      {"S37", 4, {{0x01000000, 1000}, {kLast - 0x100, 0x101}}, "S3", "-execution-start-address=0", "S7"},
+      {"S37ManyRecordsCountedInS6", 4, {{0x100000, 0x210000}}, "S3", "", "S6"},
+  };
+  uint32_t seed = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Segment> segments;
+    std::string command = "'" + srecCat + "'";
+    for (const auto& [offset, length] : c.pieces) {
+      Segment s{offset, std::vector<uint8_t>(length)};
+      for (uint8_t& b : s.bytes) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+      const std::string piece = WriteTestFile(std::string(c.name) + std::to_string(segments.size()) + ".bin",
+                                              std::string(s.bytes.begin(), s.bytes.end()));
+      command += " '" + piece + "' -binary -offset " + std::to_string(offset);
+      segments.push_back(std::move(s));
+    }
+    const std::string path = (TestScratchDir() / (std::string(c.name) + ".srec")).string();
+    command += " -o '" + path + "' -motorola -address-length=" + std::to_string(c.addressLength) + " " + c.options;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string text = ReadTestFile(path);
+    EXPECT_NE(text.find(std::string("\n") + c.dataRecord), std::string::npos);
+    if (c.endRecord) {
+      EXPECT_NE(text.find(std::string("\n") + c.endRecord), std::string::npos);
+    }
+
+    js_->LoadSum = 0;
+    uint32_t lowest = 0, highest = 0;
+    StagedImage image;
+    ReadOutcome r = ReadSRecordFile(path, image, lowest, highest);
+    EXPECT_TRUE(r.Ok()) << r.line << ": " << r.reason;
+    Store(image);
+    EXPECT_EQ(lowest, c.pieces.front().first);
+    EXPECT_EQ(highest, c.pieces.back().first + c.pieces.back().second - 1);
+    EXPECT_EQ(js_->LoadSum, SumOf(segments));
+    ExpectStoredOnly(segments);
+  }
+}
+
 struct TxtCase {
   const char* name;
   std::string text;
@@ -284,6 +454,7 @@ TEST_F(Readers, MissingFilesAreReportedNotRead) {
   EXPECT_EQ(last, 15u);
   EXPECT_EQ(ReadHexFile(missing, image, start, highest).status, ReadStatus::OpenFailed);
   EXPECT_EQ(ReadTxtFile(missing, image, start, end).status, ReadStatus::OpenFailed);
+  EXPECT_EQ(ReadSRecordFile(missing, image, start, highest).status, ReadStatus::OpenFailed);
   Store(image);
   ExpectStoredOnly({});
 }
@@ -304,7 +475,11 @@ TEST(DataFileKind, ChosenByUpperCasedExtension) {
   EXPECT_EQ(DataFileKindFor("image.hex"), DataFileKind::Hex);
   EXPECT_EQ(DataFileKindFor("image.Txt"), DataFileKind::Txt);
   EXPECT_EQ(DataFileKindFor("image.bin"), DataFileKind::Bin);
-  EXPECT_EQ(DataFileKindFor("image.s19"), DataFileKind::Bin);
+  for (const char* name : {"image.s19", "image.S19", "a.S28", "a.s37", "a.S1", "a.s2", "a.S3", "a.sx", "a.SX",
+                           "a.srec", "a.SRec", "a.mot", "a.MOT"})
+    EXPECT_EQ(DataFileKindFor(name), DataFileKind::SRecord) << name;
+  for (const char* name : {"a.s4", "a.s", "a.s190", "a.s19.bak", "s19", "a.mott"})
+    EXPECT_EQ(DataFileKindFor(name), DataFileKind::Bin) << name;
   EXPECT_EQ(DataFileKindFor("image"), DataFileKind::Bin);
   EXPECT_EQ(DataFileKindFor("dir.hex/image"), DataFileKind::Bin);
   EXPECT_EQ(DataFileKindFor("image.hex.bak"), DataFileKind::Bin);
@@ -335,6 +510,15 @@ TEST_F(Readers, ALineLongerThanABlockIsRefusedNotGrown) {
   EXPECT_EQ(r.status, ReadStatus::BadRecord);
   EXPECT_EQ(r.line, 1u);
   ExpectStoredOnly({});
+
+  path = WriteTestFile("huge.s19", Lines({SRec('1', 0x20, {3})}) + "S1" + std::string(5u << 20, '0'));
+  StagedImage sImage;
+  r = ReadSRecordFile(path, sImage, start, highest);
+  Store(sImage);
+  EXPECT_EQ(r.status, ReadStatus::BadRecord);
+  EXPECT_EQ(r.line, 2u);
+  EXPECT_EQ(r.reason, "line too long");
+  ExpectStoredOnly({{0x20, {3}}});
 }
 
 }  // namespace
