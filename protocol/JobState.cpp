@@ -55,7 +55,7 @@ void InitSlotTables(JobState& js, const std::array<ISlotPort*, kSlotCount>& port
     js.SlotKbIndex[i] = 0;
     js.SlotNgCount[i] = 0;
     js.SlotOkCount[i] = 0;
-    js.SlotChipCounted[i] = 0;
+    js.SlotChipCountedBy[i] = ChipCountedBy::Nobody;
   }
   js.CommSlots = ports;
   js.GaugeSlots = gauges;

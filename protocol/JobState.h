@@ -24,6 +24,13 @@
 #include "protocol/View.h"
 
 inline constexpr int kSlotCount = 8;
+
+// Who has counted, or will count, the chip in a slot's unit.
+enum class ChipCountedBy : uint8_t {
+  Nobody,  // the unit's next completion report counts it
+  Host,    // the result of the host's command on it
+  Unit,    // the unit's first completion report of its own cycle
+};
 // A slot index the per-slot routines act on: 0..7.
 constexpr bool ValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
@@ -143,12 +150,12 @@ struct JobState : PacketSettings {
   PerSlot<int32_t> SlotSeqPos{};
   PerSlot<int32_t> SlotOkCount{};
   PerSlot<int32_t> SlotNgCount{};
-  // The slot's chip is counted already, or will be by the host: a command of
-  // the host works on it (its result counts the chip), or the unit's first
-  // completion report of its own cycle counted it. The unit's next 0x10
-  // report outside a host command, or a host command that leaves the chip
-  // alone, opens the next chip.
-  PerSlot<uint8_t> SlotChipCounted{};
+  // Who counts the slot's chip: the host, whose command works on it (its
+  // result counts the chip), or the unit, whose first completion report of
+  // its own cycle counted it. The unit's next 0x10 report while no host
+  // command works on the chip, or a host command that leaves the chip alone
+  // after the host's chip, opens the next chip.
+  PerSlot<ChipCountedBy> SlotChipCountedBy{};
   PerSlot<uint16_t> SlotRxCount{};
   // The watch on a paced program stream's write queue: the bytes queued at
   // the last 10 ms tick, and the ticks left while they stand still.

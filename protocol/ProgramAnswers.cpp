@@ -11,6 +11,7 @@
 #include "protocol/OperationSteps.h"
 #include "protocol/Senders.h"
 #include "protocol/SlotLife.h"
+#include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 
 namespace {
@@ -49,6 +50,10 @@ void HandleEraseAnswer(JobState& js, int slot) {
     return;
   }
   LogSlotMessage(js, msg::Tr("Chip has been Erased, Do Programming......"), slot);
+  // The erase's gauge ran with the clock; the program step's follows the
+  // kilobytes sent, and the verify behind it runs as in an Auto without
+  // erase.
+  EndTimedStep(js, slot);
   StartWriteStep(js, StepStart::RunningAuto, slot);
 }
 
@@ -79,7 +84,7 @@ void StartVerifyAfterProgram(JobState& js, int slot) {
 void HandleVerifyAnswer(JobState& js, int slot) {
   FillSlotGauge(js, slot);
   if (js.SlotAutoMode[slot]) {
-    js.OkCount += 1;
+    CountChipOk(js, slot);
     if (js.LogMemo) js.LogMemo->SetStatusPanel(2, msg::FmtV(msg::Tr("Burn OK, Total: %d"), js.OkCount));
     SendOffLineMonitor(js, kCmdChipVerified, slot);
   }

@@ -22,13 +22,16 @@ int32_t Join(uint16_t b, uint16_t a) {
 
 // A completion counts the chip only when the unit programmed it by itself,
 // and only once: a unit may close a chip with both completion steps. A chip
-// the host drove is counted by the host's own result (the verify of Auto, or
-// its failure), also when the unit's reports of it come after that result;
-// such a report is logged and moves the gauge.
+// the host works on is counted by the host's own result (the verify of
+// Auto, or its failure), in the slot's tally as in the totals, also when the
+// unit's reports of it come after that result; such a report is logged and
+// moves the gauge. A host command that leaves the chip alone (a download, a
+// read of the stored image) does not make the unit's chip the host's.
 void LogCompletion(JobState& js, uint8_t step, uint8_t status, uint16_t a, uint16_t b, int slot) {
   IGauge* gauge = js.GaugeSlots[slot];
-  const bool unitsOwn = !SlotRunning(js, slot) && !js.SlotChipCounted[slot];
-  if (unitsOwn) js.SlotChipCounted[slot] = 1;
+  ChipCountedBy& countedBy = js.SlotChipCountedBy[slot];
+  const bool unitsOwn = !HostWorksOnChip(js, slot) && countedBy == ChipCountedBy::Nobody;
+  if (unitsOwn) countedBy = ChipCountedBy::Unit;
   std::string line = "Progrmming Completed : ";
   if (status == kStatusDone) {
     if (step == kStepDoneCrc16) {
@@ -37,17 +40,13 @@ void LogCompletion(JobState& js, uint8_t step, uint8_t status, uint16_t a, uint1
       line += msg::Fmt("Successed!,Chip CRC32=0x%0.4x%0.4x.", b, a);
     }
     if (unitsOwn) {
-      js.SlotOkCount[slot] += 1;
-      js.OkCount += 1;
+      CountChipOk(js, slot);
       if (js.LogMemo) js.LogMemo->SetStatusPanel(2, msg::Fmt("%d", js.OkCount));
     }
   } else {
     if (gauge) gauge->SetColor(GaugeColor::Red);
     line += msg::Fmt("Failed : Error=0x%0.2x!", status);
-    if (unitsOwn) {
-      js.SlotNgCount[slot] += 1;
-      CountNgTotal(js);
-    }
+    if (unitsOwn) CountChipNg(js, slot);
   }
   LogSlotMessage(js, line, slot);
   FillGauge(gauge);
@@ -79,8 +78,8 @@ void RunProgrammingSequence(JobState& js, std::span<const uint8_t> packet, int s
   switch (step) {
     case kStepInitInterface:
       // The unit opens a chip of its own; one that opens while the host
-      // drives the slot is the host's.
-      if (!SlotRunning(js, slot)) js.SlotChipCounted[slot] = 0;
+      // works on the chip is the host's.
+      if (!HostWorksOnChip(js, slot)) js.SlotChipCountedBy[slot] = ChipCountedBy::Nobody;
       log(msg::Tr("Initial Programming Interface ...."));
       move(5, 100);
       blue();

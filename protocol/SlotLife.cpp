@@ -17,7 +17,14 @@ void BeginOperation(JobState& js, const NewOperation& operation, int slot) {
   js.SlotRawPending[slot] = 0;
   // The host's result counts a chip it works on; the unit's completion
   // reports of that chip, also those behind the host's last answer, do not.
-  js.SlotChipCounted[slot] = WorksOnChip(operation.op) ? 1 : 0;
+  // A command that leaves the chip alone hands the next chip to the unit,
+  // but a cycle of the unit's own that it comes into has counted already.
+  ChipCountedBy& countedBy = js.SlotChipCountedBy[slot];
+  if (WorksOnChip(operation.op)) {
+    countedBy = ChipCountedBy::Host;
+  } else if (countedBy == ChipCountedBy::Host) {
+    countedBy = ChipCountedBy::Nobody;
+  }
 }
 
 void StartSlotOperation(JobState& js, int32_t ticks, uint32_t totalKB, int slot) {
@@ -45,6 +52,10 @@ void StartNewOperation(JobState& js, const NewOperation& operation, int32_t tick
 
 void NextOperationStep(JobState& js, SlotOpCode op, int slot) {
   if (ValidSlot(slot)) js.SlotOp[slot] = op;
+}
+
+void EndTimedStep(JobState& js, int slot) {
+  if (ValidSlot(slot)) js.SlotGaugeTick[slot] = 0;
 }
 
 void EnterRawRound(JobState& js, int slot) {
@@ -86,8 +97,7 @@ void EndSlotOperation(JobState& js, bool failed, int slot) {
       failed && js.SlotKbIndex[slot] > 0 && BufferUseOf(js.SlotOp[slot]) == BufferUse::Fills;
   // Every way an Auto fails (error status, wrong check value, time-out, lost
   // line, failed verify) ends here; the flag goes with it, so nothing later
-  // counts the chip again. The host's chip counts in the total only: the
-  // slot's own counts are those the unit reports of its own runs.
+  // counts the chip again.
   const bool autoFailed = failed && js.SlotAutoMode[slot] != 0;
   // A unit that has been through an upgrade stays on its slot, also one
   // that discovery upgraded straight from its probe answer.
@@ -104,7 +114,7 @@ void EndSlotOperation(JobState& js, bool failed, int slot) {
   }
   LogSlotMessage(js, msg::Tr(failed ? "Operation Failed!" : "Operation Success!"), slot);
   if (partRead) MarkBufferNotLoaded(js, slot);
-  if (autoFailed) CountNgTotal(js);
+  if (autoFailed) CountChipNg(js, slot);
 }
 
 void UnitFound(JobState& js, int slot) {

@@ -8,6 +8,7 @@
 //   probe armed ── UnitGone ──▶ no unit ── UnitFound ──▶ Idle
 //   Idle ── StartNewOperation ──▶ Busy
 //   Busy ── NextOperationStep ──▶ Busy (the same operation, its next command)
+//   Busy ── EndTimedStep ──▶ Busy (its gauge no longer follows the clock)
 //   Busy ── EnterRawRound / LeaveRawRound ──▶ Busy (a download's first raw round)
 //   Busy ── EnterProgramStream / EnterReadStream ──▶ Sending / Reading
 //   Sending / Reading ── LeaveProgramStream / LeaveReadStream ──▶ (not running)
@@ -33,7 +34,8 @@ struct NewOperation {
 
 // Starts an operation: its code and how it runs; busy, with no stream and
 // no raw round. An operation on the chip makes the chip the host's to count
-// (SlotChipCounted). Arms neither time-out nor gauge: StartNewOperation does
+// (SlotChipCountedBy); one that leaves the chip alone ends the host's claim
+// on it. Arms neither time-out nor gauge: StartNewOperation does
 // both in one, which is what a command starts with; the firmware upgrade
 // arms its own.
 void BeginOperation(JobState& js, const NewOperation& operation, int slot);
@@ -52,6 +54,10 @@ void StartNewOperation(JobState& js, const NewOperation& operation, int32_t tick
 // with its pages or raw rounds, Auto from the erase to the program and on
 // to the verify); how it runs stays.
 void NextOperationStep(JobState& js, SlotOpCode op, int slot);
+
+// The running operation's step whose gauge followed the clock is over (an
+// Auto's erase): the steps behind it move the gauge by their own progress.
+void EndTimedStep(JobState& js, int slot);
 
 // A download's first raw round: the unit has yet to accept command 89.
 void EnterRawRound(JobState& js, int slot);
@@ -72,7 +78,7 @@ void LeaveReadStream(JobState& js);
 // buffer (blocks or the unit's stored image) that had stored part of its
 // data marks the buffer as not loaded. Ends the slot's Auto sequence too:
 // an Auto that fails at any step counts its chip NG here, once, in the
-// total (NgCount) only.
+// slot's tally and the total (CountChipNg).
 void EndSlotOperation(JobState& js, bool failed, int slot);
 
 // A unit answered the probe: the slot has a unit and nothing running.

@@ -30,7 +30,30 @@ void MarkBufferNotLoaded(JobState& js, int slot) {
                  slot);
 }
 
-void CountNgTotal(JobState& js) {
+bool HostWorksOnChip(const JobState& js, int slot) {
+  switch (SlotPhaseOf(js, slot)) {
+    case SlotPhase::Busy:
+      return WorksOnChip(js.SlotOp[slot]);
+    case SlotPhase::Sending:  // a program's image
+    case SlotPhase::Reading:  // the chip's bytes
+      return true;
+    case SlotPhase::Raw:  // a download's round
+    case SlotPhase::Idle:
+    case SlotPhase::Absent:
+      return false;
+  }
+  return false;
+}
+
+void CountChipOk(JobState& js, int slot) {
+  if (!ValidSlot(slot)) return;
+  js.SlotOkCount[slot] += 1;
+  js.OkCount += 1;
+}
+
+void CountChipNg(JobState& js, int slot) {
+  if (!ValidSlot(slot)) return;
+  js.SlotNgCount[slot] += 1;
   js.NgCount += 1;
   if (js.LogMemo) js.LogMemo->SetStatusPanel(3, msg::Fmt("%d", js.NgCount));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The readiness of a slot (its start and end are in SlotLife.h), the marks
-// a failure leaves (the NG total, a buffer no longer loaded), and the
+// The readiness of a slot (its start and end are in SlotLife.h), the counts
+// of judged chips, the mark a failed read leaves (a buffer no longer
+// loaded), and the
 // default data range of the chosen chip.
 //
 // Per-slot routines take the slot index (0..7) last; an index outside that
@@ -21,9 +22,18 @@ bool SlotReady(const JobState& js, int slot);
 // streamed chip read on slot 0) or a raw download round.
 bool SlotRunning(const JobState& js, int slot);
 
-// One more failed chip in the total: NgCount + 1, shown in status bar
-// panel 3.
-void CountNgTotal(JobState& js);
+// The slot runs a command of the host that works on the chip in its unit:
+// an armed operation on the chip, the paced program stream or the streamed
+// chip read. A download or a read of the unit's stored image leaves the chip
+// to the unit.
+bool HostWorksOnChip(const JobState& js, int slot);
+
+// One chip judged on the slot, counted in the slot's own tally (SlotOkCount,
+// SlotNgCount) and in the total (OkCount, NgCount), so that the eight
+// tallies add up to the totals. A failed chip shows the NG total in status
+// bar panel 3; the caller shows the OK total, each in its own words.
+void CountChipOk(JobState& js, int slot);
+void CountChipNg(JobState& js, int slot);
 
 // DataLoaded 0, and a log line for the slot saying so: a read stopped
 // part-way through the data buffer.

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <zlib.h>
 
+#include <array>
 #include <numeric>
 #include <random>
 #include <set>
@@ -39,7 +40,25 @@ class EightUnitCommands : public EightUnits {
       return t.rfind(Unit(slot) + "Progrmming Completed : ", 0) == 0;
     });
   }
+  // Each unit's tally, OK then NG, as its "OK=%d, NG=%d." line shows it.
+  std::vector<std::array<int, 2>> Tallies(int units) {
+    std::vector<std::array<int, 2>> out;
+    for (int s = 0; s < units; ++s) out.push_back({Js().SlotOkCount[s], Js().SlotNgCount[s]});
+    return out;
+  }
+  // The eight tallies add up to the totals.
+  void ExpectTalliesAddUpToTheTotals() {
+    int ok = 0, ng = 0;
+    for (int s = 0; s < kSlotCount; ++s) {
+      ok += Js().SlotOkCount[s];
+      ng += Js().SlotNgCount[s];
+    }
+    EXPECT_EQ(ok, Js().OkCount);
+    EXPECT_EQ(ng, Js().NgCount);
+  }
 };
+
+using Tally = std::vector<std::array<int, 2>>;
 
 TEST_F(EightUnitCommands, AutoWithGoodSilentAndFailingUnits) {
   std::vector<UnitConfig> configs(8);
@@ -60,8 +79,9 @@ TEST_F(EightUnitCommands, AutoWithGoodSilentAndFailingUnits) {
   // The silent unit and the failing one: one NG chip each.
   EXPECT_EQ(Js().NgCount, 2);
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "2");
-  // The host's chips: the units' own counts stay at 0.
-  for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(Js().SlotNgCount[s], 0) << s + 1;
+  // Each chip in its unit's tally too.
+  EXPECT_EQ(Tallies(8), (Tally{{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 1}, {1, 0}, {0, 1}}));
+  ExpectTalliesAddUpToTheTotals();
   EXPECT_EQ(boxes, Strings{"Write Flash Memory Error!"});
   EXPECT_EQ(CountLogged(std::string(">").append(63, '-')), 1);
   for (int s : {0, 1, 2, 3, 4, 6}) {
@@ -86,12 +106,21 @@ TEST_F(EightUnitCommands, AutoWithGoodSilentAndFailingUnits) {
   }
 }
 
-TEST_F(EightUnitCommands, AutoOfALargeImageGoesThroughThePacedStream) {
+// A streamed Auto, with the "Erase" box checked or not: the slots' flags are
+// checked after every received chunk and every tick of the timers.
+class StreamedAuto : public EightUnitCommands, public ::testing::WithParamInterface<bool> {};
+
+std::string EraseName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "WithErase" : "WithoutErase";
+}
+
+TEST_P(StreamedAuto, OfALargeImageGoesThroughThePacedStream) {
+  const bool erase = GetParam();
   TQZProgrammer& w = StartUnits(std::vector<UnitConfig>(8));
   ChooseChip("W25x80xx");  // 1 MB: a large image
   const std::vector<uint8_t> image = LoadImage(1024 * 1024, 2);
   ASSERT_EQ(Js().LargeImage, 1);
-  w.EnEraseChk->setChecked(false);
+  w.EnEraseChk->setChecked(erase);
   boxes.clear();
   MarkLog();
 
@@ -102,6 +131,7 @@ TEST_F(EightUnitCommands, AutoOfALargeImageGoesThroughThePacedStream) {
   EXPECT_EQ(Js().OkCount, 8);
   for (int s = 0; s < kSlotCount; ++s) {
     SCOPED_TRACE(s + 1);
+    EXPECT_EQ(Logged(Unit(s) + "Chip has been Erased, Do Programming......"), erase);
     EXPECT_TRUE(Logged(Unit(s) + "Programming Success, do verification......"));
     EXPECT_TRUE(Logged(Unit(s) + "Operation Success!"));
     EXPECT_EQ(ChipOf(s, image.size()), image);
@@ -172,9 +202,10 @@ TEST_F(EightUnitCommands, UnitUnpluggedDuringThePacedStreamOfAnAuto) {
   EXPECT_NE(std::search(log.begin(), log.end(), lost.begin(), lost.end()), log.end());
   EXPECT_EQ(w.Gauge(2).Color(), GaugeColor::Red);
   EXPECT_EQ(Js().NgCount, 1);
-  EXPECT_EQ(Js().SlotNgCount[2], 0);  // no report of the unit's own
+  EXPECT_EQ(Js().SlotNgCount[2], 1);
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
   EXPECT_EQ(Js().OkCount, 7);
+  ExpectTalliesAddUpToTheTotals();
 }
 
 // An Auto that fails in verify or on a wrong check value counts its chip NG
@@ -195,7 +226,8 @@ TEST_F(EightUnitCommands, NgCountsFailedAutosOnlyOncePerChip) {
   EXPECT_EQ(Js().OkCount, 5);
   EXPECT_EQ(Js().NgCount, 3);
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "3");
-  for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(Js().SlotNgCount[s], 0) << s + 1;
+  for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(Js().SlotNgCount[s], s == 1 || s == 3 || s == 4 ? 1 : 0) << s + 1;
+  ExpectTalliesAddUpToTheTotals();
   std::sort(boxes.begin(), boxes.end());
   EXPECT_EQ(boxes, (Strings{"Data verify error!", "Flash Memory Error!", "Packet error!"}));
 
@@ -208,12 +240,13 @@ TEST_F(EightUnitCommands, NgCountsFailedAutosOnlyOncePerChip) {
   EXPECT_EQ(boxes, (Strings{"Data verify error!", "Data verify error!", "Packet error!"}));
   EXPECT_EQ(Js().NgCount, 3);
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "3");
+  ExpectTalliesAddUpToTheTotals();
 }
 
 // Units that report every chip the host has them program twice (0xF0 and
-// 0xF2): the host's Auto counts each chip once, OK or NG; the chips a unit
-// burns by itself from its stored image count once per report in its own
-// "OK=%d, NG=%d." and in the totals.
+// 0xF2), before the verify: the host's Auto counts each chip once, OK or NG,
+// in the unit's own "OK=%d, NG=%d." tally and in the totals; the chips a
+// unit burns by itself from its stored image count once each there too.
 TEST_F(EightUnitCommands, EveryChipCountsOnceWhoeverDrivesTheUnit) {
   std::vector<UnitConfig> configs(3);
   for (auto& c : configs) c.SequenceReports = c.BothCompletions = true;
@@ -231,43 +264,41 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhoeverDrivesTheUnit) {
     for (int s = 0; s < 3; ++s) EXPECT_EQ(CompletionsLogged(s), 2) << s + 1;  // logged all the same
   };
 
+  // The reports come before the verdict: their lines show the tally as it stood.
   auto_();
   EXPECT_EQ(Js().OkCount, 2);
   EXPECT_EQ(Js().NgCount, 1);
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 2");
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
-  for (int s = 0; s < 3; ++s) {
-    EXPECT_EQ(Js().SlotOkCount[s], 0) << s + 1;
-    EXPECT_EQ(Js().SlotNgCount[s], 0) << s + 1;
-    EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
-  }
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
+  EXPECT_EQ(Tallies(3), (Tally{{1, 0}, {1, 0}, {0, 1}}));
+  ExpectTalliesAddUpToTheTotals();
 
   // Units 1 and 3 burn their stored image by themselves: one report each.
   w.SpdBtnDownLoadClick();
   ASSERT_TRUE(WaitIdle(20000));
   MarkLog();
   for (int s : {0, 2}) units[s]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
-  ASSERT_TRUE(WaitFor([&] { return Logged(Unit(0) + "OK=1, NG=0.") && Logged(Unit(2) + "OK=0, NG=1."); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Logged(Unit(0) + "OK=2, NG=0.") && Logged(Unit(2) + "OK=0, NG=2."); }, 10000));
   EXPECT_EQ(Js().OkCount, 3);
   EXPECT_EQ(Js().NgCount, 2);
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "3");
+  ExpectTalliesAddUpToTheTotals();
 
-  // The host's next Auto leaves those counts to the units.
+  // The host's next Auto counts its chips once more each.
   auto_();
   EXPECT_EQ(Js().OkCount, 5);
   EXPECT_EQ(Js().NgCount, 3);
-  EXPECT_EQ(CountLogged(Unit(0) + "OK=1, NG=0."), 2);
-  EXPECT_EQ(CountLogged(Unit(1) + "OK=0, NG=0."), 2);
-  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=1."), 2);
-  const std::array<int, 3> ownOk{1, 0, 0}, ownNg{0, 0, 1};
-  for (int s = 0; s < 3; ++s) {
-    EXPECT_EQ(Js().SlotOkCount[s], ownOk[s]) << s + 1;
-    EXPECT_EQ(Js().SlotNgCount[s], ownNg[s]) << s + 1;
-  }
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=2, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(1) + "OK=1, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=2."), 2);
+  EXPECT_EQ(Tallies(3), (Tally{{3, 0}, {2, 0}, {0, 3}}));
+  ExpectTalliesAddUpToTheTotals();
 }
 
-// The paced stream, whose end both completion reports follow.
-TEST_F(EightUnitCommands, EveryChipOfAStreamedAutoCountsOnce) {
+// The paced stream, whose end both completion reports follow before the
+// verify: their lines show the tally as it stood, the verdict counts the chip.
+TEST_P(StreamedAuto, CountsEveryChipOnce) {
   std::vector<UnitConfig> configs(2);
   for (auto& c : configs) c.SequenceReports = c.BothCompletions = true;
   configs[1].WeakChip = true;
@@ -275,23 +306,25 @@ TEST_F(EightUnitCommands, EveryChipOfAStreamedAutoCountsOnce) {
   ChooseChip("W25x80xx");  // 1 MB: a large image
   LoadImage(1024 * 1024, 12);
   ASSERT_EQ(Js().LargeImage, 1);
-  w.EnEraseChk->setChecked(false);
+  w.EnEraseChk->setChecked(GetParam());
   MarkLog();
   w.SpdBtnAutoPClick();
   ASSERT_TRUE(WaitIdle(30000));
   EXPECT_EQ(Js().OkCount, 1);
   EXPECT_EQ(Js().NgCount, 1);
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 1");
-  for (int s = 0; s < 2; ++s) {
-    EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
-    EXPECT_EQ(Js().SlotOkCount[s] + Js().SlotNgCount[s], 0) << s + 1;
-  }
+  for (int s = 0; s < 2; ++s) EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
+  EXPECT_EQ(Tallies(2), (Tally{{1, 0}, {0, 1}}));
+  ExpectTalliesAddUpToTheTotals();
 }
+
+INSTANTIATE_TEST_SUITE_P(EraseBox, StreamedAuto, ::testing::Bool(), EraseName);
 
 // Units that close each chip with both completion reports behind their
 // answer to the verify, and each chip of their own runs too: the host's Auto
 // counts its chips once, a run of the unit's own counts once per chip, in
-// the totals and in the unit's "OK=%d, NG=%d." line.
+// the totals and in the unit's "OK=%d, NG=%d." tally, whose lines behind the
+// host's verdict show the chip it counted.
 TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify) {
   std::vector<UnitConfig> configs(3);
   for (auto& c : configs) c.SequenceReports = c.CompletionsAfterVerify = true;
@@ -318,11 +351,12 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify)
   EXPECT_EQ(Js().NgCount, 1);
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 2");
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
-  for (int s = 0; s < 3; ++s) {
-    EXPECT_EQ(CompletionsLogged(s), 2) << s + 1;
-    EXPECT_EQ(CountLogged(Unit(s) + "OK=0, NG=0."), 2) << s + 1;
-    EXPECT_EQ(Js().SlotOkCount[s] + Js().SlotNgCount[s], 0) << s + 1;
-  }
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(CompletionsLogged(s), 2) << s + 1;
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=1, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(1) + "OK=1, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=1."), 2);
+  EXPECT_EQ(Tallies(3), (Tally{{1, 0}, {1, 0}, {0, 1}}));
+  ExpectTalliesAddUpToTheTotals();
 
   // Units 1 and 3 burn their stored image by themselves, unit 1 twice.
   w.SpdBtnDownLoadClick();
@@ -331,21 +365,59 @@ TEST_F(EightUnitCommands, EveryChipCountsOnceWhenTheUnitsCloseItBehindTheVerify)
   for (int s : {0, 2}) units[s]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
   ASSERT_TRUE(allClosed(ownRuns));
   WaitIdle(200);
-  EXPECT_EQ(CountLogged(Unit(0) + "OK=1, NG=0."), 2);
-  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=1."), 2);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=2, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(2) + "OK=0, NG=2."), 2);
   EXPECT_EQ(Js().OkCount, 3);
   EXPECT_EQ(Js().NgCount, 2);
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "3");
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "2");
+  ExpectTalliesAddUpToTheTotals();
 
   MarkLog();
   units[0]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
   ASSERT_TRUE(allClosed(first));
   WaitIdle(200);
-  EXPECT_EQ(CountLogged(Unit(0) + "OK=2, NG=0."), 2);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=3, NG=0."), 2);
   EXPECT_EQ(Js().OkCount, 4);
-  EXPECT_EQ(Js().SlotOkCount[0], 2);
-  EXPECT_EQ(Js().SlotNgCount[2], 1);
+  EXPECT_EQ(Tallies(3), (Tally{{3, 0}, {1, 0}, {0, 2}}));
+  ExpectTalliesAddUpToTheTotals();
+}
+
+// A unit burns its stored image by itself while the host downloads into it:
+// the download leaves the chip alone, so that chip is the unit's and counts
+// once, in its tally and the totals; the download ends well.
+TEST_F(EightUnitCommands, AChipTheUnitBurnsDuringADownloadCountsOnce) {
+  std::vector<UnitConfig> configs(2);
+  for (auto& c : configs) {
+    c.SequenceReports = c.CompletionsAfterVerify = true;
+    c.Baud = 200000;  // the download lasts long enough to come into
+  }
+  TQZProgrammer& w = StartUnits(configs);
+  ChooseChip("W25x05xx");
+  const std::vector<uint8_t> image = LoadImage(64 * 1024, 15);
+  w.SpdBtnDownLoadClick();
+  ASSERT_TRUE(WaitIdle(20000));
+  boxes.clear();
+  MarkLog();
+
+  w.SpdBtnDownLoadClick();
+  ASSERT_TRUE(WaitFor([&] { return Js().SlotOp[0] == kOpDownloadPages && Js().SlotKbIndex[0] >= 8; }, 10000));
+  units[0]->Change([](unitsim::SimUnit& u) { u.RunStandAlone(); });
+  ASSERT_TRUE(WaitFor([&] { return CompletionsLogged(0) >= 2; }, 10000));
+  const bool closedWhileDownloading = SlotRunning(Js(), 0);
+  ASSERT_TRUE(WaitIdle(20000));
+
+  EXPECT_TRUE(closedWhileDownloading);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(CountLogged(Unit(0) + "Operation Success!"), 1);
+  EXPECT_EQ(CountLogged(Unit(0) + "OK=1, NG=0."), 2);
+  EXPECT_EQ(Js().OkCount, 1);
+  EXPECT_EQ(Js().NgCount, 0);
+  EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "1");
+  EXPECT_EQ(Tallies(2), (Tally{{1, 0}, {0, 0}}));
+  ExpectTalliesAddUpToTheTotals();
+  EXPECT_EQ(StoredOf(0, image.size()), image);
+  EXPECT_EQ(StoredOf(1, image.size()), image);
 }
 
 // Online serial numbers on two units, then runs that program the chips with
@@ -731,7 +803,7 @@ TEST_F(EightUnitCommands, UnitLostMidAutoFailsAtOnceWhileTheOthersPass) {
   EXPECT_FALSE(Logged(Unit(2) + "Operation Success!"));
   EXPECT_EQ(w.Gauge(2).Color(), GaugeColor::Red);
   EXPECT_EQ(Js().NgCount, 1);
-  EXPECT_EQ(Js().SlotNgCount[2], 0);  // the unit reported no chip of its own
+  EXPECT_EQ(Js().SlotNgCount[2], 1);
   EXPECT_EQ(w.StatusPanels[3]->text().toStdString(), "1");
   EXPECT_EQ(Js().OkCount, 7);
   EXPECT_EQ(w.StatusPanels[2]->text().toStdString(), "Burn OK, Total: 7");
@@ -742,7 +814,9 @@ TEST_F(EightUnitCommands, UnitLostMidAutoFailsAtOnceWhileTheOthersPass) {
     EXPECT_EQ(ChipOf(s, image.size()), image);
     EXPECT_EQ(w.Gauge(s).Color(), GaugeColor::Blue);
     EXPECT_EQ(Js().SlotNgCount[s], 0);
+    EXPECT_EQ(Js().SlotOkCount[s], 1);
   }
+  ExpectTalliesAddUpToTheTotals();
 }
 
 // Find and Refresh would close every port under the running units: they are

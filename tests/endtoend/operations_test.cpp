@@ -233,7 +233,8 @@ void StartChipCommand(JobState& js, SlotOpCode op, uint8_t subCode, int slot) {
   SendChipCommand(js, 147, subCode, slot);
 }
 
-// Auto of a flash chip with erase: erase, program by pages, verify.
+// Auto of a flash chip with erase: erase, program (by pages or as the paced
+// stream), verify.
 void StartAutoWithErase(JobState& js, int slot) {
   StartChipCommand(js, kOpErase, 3, slot);
   js.SlotAutoMode[slot] = 1;
@@ -381,13 +382,23 @@ TEST_F(Units, ProgramByThePacedStreamAndReadBackOnThreeUnits) {
 }
 
 // Three streams at once share the tick; each slot's queue drains at its own
-// line's pace and each goes on to verify once its last block has left.
-TEST_F(Units, PacedStreamsOnThreeUnitsAtOnce) {
+// line's pace and each goes on to verify once its last block has left. An
+// Auto that erases first streams the same way behind its erase.
+struct PacedStreams : Units, ::testing::WithParamInterface<bool> {};
+
+TEST_P(PacedStreams, OnThreeUnitsAtOnce) {
+  const bool erase = GetParam();
   Connect(ThreeUnits(kLinkBaud));
   constexpr uint32_t kKB = 192;
   UseChip(kKB, true);
   LoadData(UnitData(kKB, 5));
-  for (int u = 0; u < 3; ++u) StartAutoProgram(*js, u);
+  for (int u = 0; u < 3; ++u) {
+    if (erase) {
+      StartAutoWithErase(*js, u);
+    } else {
+      StartAutoProgram(*js, u);
+    }
+  }
   // The host never runs more than two blocks ahead of any line.
   size_t mostWaiting = 0;
   ASSERT_TRUE(Run(
@@ -404,6 +415,11 @@ TEST_F(Units, PacedStreamsOnThreeUnitsAtOnce) {
     EXPECT_TRUE(ChipOf(u, kKB * 1024) == UnitData(kKB, 5)) << u;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EraseFirst, PacedStreams, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithErase" : "WithoutErase");
+                         });
 
 // Three units program at once: one answers an error status, one falls
 // silent; each ends alone and the third finishes.

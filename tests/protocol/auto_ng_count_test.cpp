@@ -1,7 +1,9 @@
 // OK and NG counts of the host-driven Auto: every chip that fails in Auto,
-// at whatever step and in whatever way, counts NG once in the total; other
-// commands count nothing. The per-slot counts are the units' own. Operations start as the window's commands start them and run
-// through the real answer handling and timers.
+// at whatever step and in whatever way, counts NG once; other commands count
+// nothing. A chip counts in its slot's tally as in the totals, whoever drove
+// it, so the eight tallies add up to the totals. Operations start as the
+// window's commands start them and run through the real answer handling and
+// timers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 
 #include "AnswerFixture.h"
 #include "protocol/OperationStart.h"
+#include "protocol/PacketBytes.h"
 #include "protocol/SequenceReport.h"
+#include "protocol/SlotOperations.h"
 #include "protocol/SlotTimers.h"
 
 namespace {
@@ -30,7 +34,10 @@ struct CountFixture : AnswerFixture {
     js->LargeImage = large;
   }
   void Ticks(int n) {
-    for (int i = 0; i < n; ++i) TickSlotTimeouts(*js);
+    for (int i = 0; i < n; ++i) {
+      TickSlotTimeouts(*js);
+      ExpectSlotFlagsConsistent(*js);
+    }
   }
   void LoseLine(int slot) {
     ports[slot].open = false;
@@ -82,6 +89,9 @@ Step StreamStarted(int slot) {
 Step LineLost(int slot) {
   return [slot](CountFixture& f) { f.LoseLine(slot); };
 }
+Step Ticks(int n) {
+  return [n](CountFixture& f) { f.Ticks(n); };
+}
 // `ticks` ticks of the pacing: the next blocks, then the step after them.
 Step Pace(int ticks) {
   return [ticks](CountFixture& f) {
@@ -125,8 +135,11 @@ TEST_P(AutoFailureTest, CountsTheChipNgOnce) {
   Aftermath(kSlot);
   EXPECT_EQ(js->NgCount, 1);
   EXPECT_EQ(view.panels[3], "1");
-  // The unit reported nothing of its own.
-  for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(js->SlotNgCount[s], 0) << s;
+  // The failed chip is the slot's, once.
+  for (int s = 0; s < kSlotCount; ++s) {
+    EXPECT_EQ(js->SlotNgCount[s], s == kSlot ? 1 : 0) << s;
+    EXPECT_EQ(js->SlotOkCount[s], 0) << s;
+  }
 }
 
 Texts FailedWith(const char* text) { return {"Operation Failed!", text}; }
@@ -151,7 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         AutoFailure{"LineLostDuringTheStream", false, true, StreamStarted(kSlot), kOpIdle, LineLost(kSlot),
                     {"Connection to the unit lost!", "Operation Failed!"}},
         AutoFailure{"ErrorStatusOnTheStreamsVerify", false, true, Steps({StreamStarted(kSlot), Pace(2)}),
-                    kOpVerify, Status(kSlot, 0x31), FailedWith("Data verify error!")}),
+                    kOpVerify, Status(kSlot, 0x31), FailedWith("Data verify error!")},
+        AutoFailure{"ErrorStatusDuringTheStreamAfterTheErase", true, true,
+                    Steps({GoodAnswers(kSlot, 1), StreamStarted(kSlot), Ticks(50)}), kOpIdle,
+                    Status(kSlot, 0x2D), FailedWith("Write Flash Memory Error!")}),
     [](const ::testing::TestParamInfo<AutoFailure>& info) { return std::string(info.param.name); });
 
 // --- Other commands ------------------------------------------------------------------
@@ -217,8 +233,8 @@ TEST_F(CountFixture, AGoodAutoCountsOkAndLeavesNothingForTheNextCommand) {
   EXPECT_EQ(view.panels[3], "");
 }
 
-// The units' own completion reports and the host's Auto add to one total;
-// the per-slot counts keep the units' own reports only.
+// The units' own completion reports and the host's Auto add to one total,
+// each chip in its own slot's tally.
 TEST_F(CountFixture, FailedAutosAndFailedSequenceReportsShareTheTotal) {
   UseImage(8, false);
   StartSlotCommand(*js, SlotCommand::Auto, false, 1);
@@ -229,7 +245,7 @@ TEST_F(CountFixture, FailedAutosAndFailedSequenceReportsShareTheTotal) {
   StartSlotCommand(*js, SlotCommand::Auto, false, 1);
   Ticks(500);
 
-  EXPECT_EQ(js->SlotNgCount[1], 0);
+  EXPECT_EQ(js->SlotNgCount[1], 2);
   EXPECT_EQ(js->SlotNgCount[6], 1);
   EXPECT_EQ(js->NgCount, 3);
   EXPECT_EQ(view.panels[3], "3");
@@ -256,10 +272,9 @@ struct ChipCount {
   uint8_t reportStatus;       // of every completion report
   int reportsAfter;           // answers of the Auto before the reports come (1: before the last page's,
                               // 3: behind the verify's)
-  int ok, ng;                 // the totals
-  int slotOk, slotNg;         // the unit's own counts
+  int ok, ng;                 // the totals, and the slot's tally
   const char* okPanel;
-  Texts countLines;           // the unit's counts line behind each completion, in order
+  Texts countLines;           // the slot's tally line behind each completion, in order
 };
 void PrintTo(const ChipCount& c, std::ostream* os) { *os << c.name; }
 
@@ -286,11 +301,11 @@ TEST_P(ChipCountTest, CountsTheChipOnce) {
 
   EXPECT_EQ(js->OkCount, c.ok);
   EXPECT_EQ(js->NgCount, c.ng);
-  EXPECT_EQ(js->SlotOkCount[slot], c.slotOk);
-  EXPECT_EQ(js->SlotNgCount[slot], c.slotNg);
+  EXPECT_EQ(js->SlotOkCount[slot], c.ok);
+  EXPECT_EQ(js->SlotNgCount[slot], c.ng);
   EXPECT_EQ(view.panels[2], c.okPanel);
   EXPECT_EQ(view.panels[3], c.ng ? std::to_string(c.ng) : "");
-  // Every report is logged, each completion with the unit's own counts behind it.
+  // Every report is logged, each completion with the slot's tally as it then stands behind it.
   const Texts texts = SlotTexts(slot);
   const auto completions = std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
     return t.rfind("Progrmming Completed : ", 0) == 0;
@@ -305,6 +320,8 @@ TEST_P(ChipCountTest, CountsTheChipOnce) {
   Aftermath(slot);
   EXPECT_EQ(js->OkCount, c.ok);
   EXPECT_EQ(js->NgCount, c.ng);
+  EXPECT_EQ(js->SlotOkCount[slot], c.ok);
+  EXPECT_EQ(js->SlotNgCount[slot], c.ng);
 }
 
 const std::vector<uint8_t> kNone;
@@ -321,33 +338,32 @@ const std::string kNg1 = "OK=0, NG=1.";
 INSTANTIATE_TEST_SUITE_P(
     Reports, ChipCountTest,
     ::testing::Values(
-        // name, hostAuto, verify, steps, report status, after, ok, ng, slotOk, slotNg, panel 2, counts lines
-        ChipCount{"UnitAlonePasses", false, 0, k16, 6, 0, 1, 0, 1, 0, "1", {kOk1}},
-        ChipCount{"UnitAloneFails", false, 0, k32, 0x31, 0, 0, 1, 0, 1, "", {kNg1}},
-        ChipCount{"UnitAloneClosesWithBothReports", false, 0, kCycle, 6, 0, 1, 0, 1, 0, "1", {kOk1, kOk1}},
-        ChipCount{"UnitAloneFailsWithBothReports", false, 0, kCycle, 0x31, 0, 0, 1, 0, 1, "", {kNg1, kNg1}},
-        ChipCount{"UnitAloneWithoutOpeningReport", false, 0, kBoth, 6, 0, 1, 0, 1, 0, "1", {kOk1, kOk1}},
-        ChipCount{"UnitAloneTwoCycles", false, 0, kTwoCycles, 6, 0, 2, 0, 2, 0, "2",
+        // name, hostAuto, verify, steps, report status, after, ok, ng, panel 2, tally lines
+        ChipCount{"UnitAlonePasses", false, 0, k16, 6, 0, 1, 0, "1", {kOk1}},
+        ChipCount{"UnitAloneFails", false, 0, k32, 0x31, 0, 0, 1, "", {kNg1}},
+        ChipCount{"UnitAloneClosesWithBothReports", false, 0, kCycle, 6, 0, 1, 0, "1", {kOk1, kOk1}},
+        ChipCount{"UnitAloneFailsWithBothReports", false, 0, kCycle, 0x31, 0, 0, 1, "", {kNg1, kNg1}},
+        ChipCount{"UnitAloneWithoutOpeningReport", false, 0, kBoth, 6, 0, 1, 0, "1", {kOk1, kOk1}},
+        ChipCount{"UnitAloneTwoCycles", false, 0, kTwoCycles, 6, 0, 2, 0, "2",
                   {kOk1, kOk1, "OK=2, NG=0.", "OK=2, NG=0."}},
-        ChipCount{"AutoPassesWithoutReports", true, 0, kNone, 6, 0, 1, 0, 0, 0, "Burn OK, Total: 1", {}},
-        ChipCount{"AutoPassesWithOneReport", true, 0, k16, 6, 1, 1, 0, 0, 0, "Burn OK, Total: 1", {kNone0}},
-        ChipCount{"AutoPassesWithTheReportDuringTheVerify", true, 6, k32, 6, 2, 1, 0, 0, 0,
-                  "Burn OK, Total: 1", {kNone0}},
-        ChipCount{"AutoPassesWithBothReports", true, 0, kBoth, 6, 1, 1, 0, 0, 0, "Burn OK, Total: 1",
-                  {kNone0, kNone0}},
-        ChipCount{"AutoPassesWithOneReportBehindTheVerify", true, 0, k32, 6, 3, 1, 0, 0, 0,
-                  "Burn OK, Total: 1", {kNone0}},
-        ChipCount{"AutoPassesWithBothReportsBehindTheVerify", true, 0, kBoth, 6, 3, 1, 0, 0, 0,
-                  "Burn OK, Total: 1", {kNone0, kNone0}},
-        ChipCount{"AutoPassesThenTheUnitBurnsAChipAlone", true, 0, kBothThenCycle, 6, 3, 2, 0, 1, 0, "2",
-                  {kNone0, kNone0, kOk1, kOk1}},
-        ChipCount{"AutoFailsWithoutReports", true, 0x31, kNone, 6, 0, 0, 1, 0, 0, "", {}},
-        ChipCount{"AutoFailsWithOneFailedReport", true, 0x31, k16, 0x31, 1, 0, 1, 0, 0, "", {kNone0}},
-        ChipCount{"AutoFailsWithBothReportsGood", true, 0x31, kBoth, 6, 1, 0, 1, 0, 0, "", {kNone0, kNone0}},
-        ChipCount{"AutoFailsWithBothReportsFailed", true, 0x31, kBoth, 0x31, 2, 0, 1, 0, 0, "",
-                  {kNone0, kNone0}},
-        ChipCount{"AutoFailsWithBothFailedReportsBehindTheVerify", true, 0x31, kBoth, 0x31, 3, 0, 1, 0, 0, "",
-                  {kNone0, kNone0}}),
+        ChipCount{"AutoPassesWithoutReports", true, 0, kNone, 6, 0, 1, 0, "Burn OK, Total: 1", {}},
+        // Reports before the host's verdict show the tally as it stood.
+        ChipCount{"AutoPassesWithOneReport", true, 0, k16, 6, 1, 1, 0, "Burn OK, Total: 1", {kNone0}},
+        ChipCount{"AutoPassesWithTheReportDuringTheVerify", true, 6, k32, 6, 2, 1, 0, "Burn OK, Total: 1",
+                  {kNone0}},
+        ChipCount{"AutoPassesWithBothReports", true, 0, kBoth, 6, 1, 1, 0, "Burn OK, Total: 1", {kNone0, kNone0}},
+        // Reports behind it show the chip the verdict counted.
+        ChipCount{"AutoPassesWithOneReportBehindTheVerify", true, 0, k32, 6, 3, 1, 0, "Burn OK, Total: 1", {kOk1}},
+        ChipCount{"AutoPassesWithBothReportsBehindTheVerify", true, 0, kBoth, 6, 3, 1, 0, "Burn OK, Total: 1",
+                  {kOk1, kOk1}},
+        ChipCount{"AutoPassesThenTheUnitBurnsAChipAlone", true, 0, kBothThenCycle, 6, 3, 2, 0, "2",
+                  {kOk1, kOk1, "OK=2, NG=0.", "OK=2, NG=0."}},
+        ChipCount{"AutoFailsWithoutReports", true, 0x31, kNone, 6, 0, 0, 1, "", {}},
+        ChipCount{"AutoFailsWithOneFailedReport", true, 0x31, k16, 0x31, 1, 0, 1, "", {kNone0}},
+        ChipCount{"AutoFailsWithBothReportsGood", true, 0x31, kBoth, 6, 1, 0, 1, "", {kNone0, kNone0}},
+        ChipCount{"AutoFailsWithBothReportsFailed", true, 0x31, kBoth, 0x31, 2, 0, 1, "", {kNone0, kNone0}},
+        ChipCount{"AutoFailsWithBothFailedReportsBehindTheVerify", true, 0x31, kBoth, 0x31, 3, 0, 1, "",
+                  {kNg1, kNg1}}),
     [](const ::testing::TestParamInfo<ChipCount>& info) { return std::string(info.param.name); });
 
 // A command of the host that works on the chip makes the reports behind it
@@ -388,8 +404,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AfterCommand{"BlankCheck", SlotCommand::BlankCheck, 1, 0}),
     [](const ::testing::TestParamInfo<AfterCommand>& info) { return std::string(info.param.name); });
 
-// A report the unit made of its own run stays its own through a host's Auto
-// that fails on the same slot: the counts line still says one good chip.
+// A report the unit made of its own run stays counted through a host's Auto
+// that fails on the same slot, whose reports count nothing more: the tally
+// lines before the verdict still say one good chip, the tally then holds
+// both chips.
 TEST_F(CountFixture, TheUnitsOwnCountsStayItsOwnThroughAHostsAuto) {
   UseImage(8, false);
   Deliver(Completion(0xF0, 6), 3);
@@ -400,11 +418,99 @@ TEST_F(CountFixture, TheUnitsOwnCountsStayItsOwnThroughAHostsAuto) {
   AnswerStatus(3, 0);
   AnswerStatus(3, 0x31);  // the verify fails
   EXPECT_EQ(js->SlotOkCount[3], 1);
-  EXPECT_EQ(js->SlotNgCount[3], 0);
+  EXPECT_EQ(js->SlotNgCount[3], 1);
   EXPECT_EQ(js->OkCount, 1);
   EXPECT_EQ(js->NgCount, 1);
   const Texts texts = SlotTexts(3);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "OK=1, NG=0."), 3);
 }
+
+// --- A chip the unit burns by itself while a host command runs ----------------------
+
+// The unit burns a chip (its reports `during`) while a host command runs on
+// its slot. A command that leaves the chip alone (a download, a read of the
+// unit's stored image) leaves that chip the unit's to count, once; a command
+// that works on the chip makes it the host's. Reports of a cycle the unit
+// opened before the command count that cycle's chip once.
+struct DuringCommand {
+  const char* name;
+  Step start;                  // the command, on slot 0
+  std::vector<uint8_t> before;  // the unit's reports before the command starts
+  Step midway;                 // answers that bring the command to where the reports come
+  std::vector<uint8_t> during;
+  Step finish;                 // answers that end the command well
+  int counted;                 // good chips in the slot's tally and the total
+  Texts countLines;
+};
+void PrintTo(const DuringCommand& c, std::ostream* os) { *os << c.name; }
+
+struct DuringCommandTest : CountFixture, ::testing::WithParamInterface<DuringCommand> {};
+
+TEST_P(DuringCommandTest, CountsTheUnitsChipOnce) {
+  const DuringCommand& c = GetParam();
+  for (uint8_t step : c.before) Deliver(Completion(step, 6), 0);
+  c.start(*this);
+  c.midway(*this);
+  ASSERT_TRUE(SlotRunning(*js, 0));
+  for (uint8_t step : c.during) Deliver(Completion(step, 6), 0);
+  c.finish(*this);
+  ASSERT_FALSE(SlotRunning(*js, 0));
+  EXPECT_EQ(SlotTexts(0).back(), "Operation Success!");
+
+  EXPECT_EQ(js->OkCount, c.counted);
+  EXPECT_EQ(js->SlotOkCount[0], c.counted);
+  EXPECT_EQ(view.panels[2], c.counted ? std::to_string(c.counted) : "");
+  EXPECT_EQ(js->NgCount + js->SlotNgCount[0], 0);
+  Texts countLines;
+  const Texts texts = SlotTexts(0);
+  std::copy_if(texts.begin(), texts.end(), std::back_inserter(countLines),
+               [](const std::string& t) { return t.rfind("OK=", 0) == 0; });
+  EXPECT_EQ(countLines, c.countLines);
+}
+
+Step WithImage(uint32_t kb, bool large, Step start) {
+  return [kb, large, start](CountFixture& f) {
+    f.UseImage(kb, large);
+    f.js->LargeDownload = large;
+    start(f);
+  };
+}
+Step Nothing() {
+  return [](CountFixture&) {};
+}
+// The raw round's answer: the unit's sum of the two blocks it took.
+Step RoundSum() {
+  return [](CountFixture& f) {
+    std::vector<uint8_t> sum(4);
+    PutLE32(sum.data(), f.js->SlotSendSum[0]);
+    f.Answer(0, sum);
+  };
+}
+Step StoredImageBlocks(int n) {
+  return [n](CountFixture& f) {
+    for (int i = 0; i < n; ++i) f.Answer(0, Counting(4096, static_cast<uint8_t>(i)));
+  };
+}
+const std::vector<uint8_t> kOpening{0x10, 0xF0};
+const std::vector<uint8_t> kClosing{0xF2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DuringCommandTest,
+    ::testing::Values(
+        DuringCommand{"DownloadByPages", WithImage(8, false, Command(SlotCommand::Download)), kNone,
+                      GoodAnswers(0, 1), kCycle, GoodAnswers(0, 2), 1, {kOk1, kOk1}},
+        DuringCommand{"DownloadByRoundsBeforeItsFirstRound", WithImage(64, true, Command(SlotCommand::Download)),
+                      kNone, GoodAnswers(0, 1), kCycle, Steps({GoodAnswers(0, 1), RoundSum()}), 1, {kOk1, kOk1}},
+        DuringCommand{"DownloadByRoundsAfterItsFirstRound", WithImage(64, true, Command(SlotCommand::Download)),
+                      kNone, GoodAnswers(0, 2), kCycle, RoundSum(), 1, {kOk1, kOk1}},
+        DuringCommand{"ReadOfTheStoredImage", WithImage(8, false, [](CountFixture& f) { StartReadDownloaded(*f.js); }),
+                      kNone, Nothing(), kCycle, StoredImageBlocks(2), 1, {kOk1, kOk1}},
+        DuringCommand{"CycleOpenedBeforeADownload", WithImage(8, false, Command(SlotCommand::Download)), kOpening,
+                      GoodAnswers(0, 1), kClosing, GoodAnswers(0, 2), 1, {kOk1, kOk1}},
+        DuringCommand{"Erase", WithImage(8, false, Command(SlotCommand::Erase)), kNone, Nothing(), kCycle,
+                      GoodAnswers(0, 1), 0, {kNone0, kNone0}},
+        DuringCommand{"ProgramStream", WithImage(64, true, Command(SlotCommand::Program)), kNone,
+                      StreamStarted(0), kCycle, Pace(2), 0, {kNone0, kNone0}}),
+    [](const ::testing::TestParamInfo<DuringCommand>& info) { return std::string(info.param.name); });
 
 }  // namespace

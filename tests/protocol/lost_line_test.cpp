@@ -135,7 +135,8 @@ TEST_P(LostLineTest, EndsTheRunningOperationAtOnceAsFailed) {
   EXPECT_EQ(view.gauges[c.slot].color, GaugeColor::Red);
   EXPECT_EQ(view.gauges[c.slot].progress, view.gauges[c.slot].max);
   EXPECT_FALSE(view.gauges[c.slot].enabled);
-  EXPECT_EQ(js->SlotNgCount[c.slot], 0);  // the unit reported no chip of its own
+  // An Auto's chip counts NG in the slot's tally as in the total.
+  EXPECT_EQ(js->SlotNgCount[c.slot], c.autoChip ? 1 : 0);
   EXPECT_EQ(js->NgCount, c.autoChip ? 1 : 0);
   EXPECT_EQ(view.panels[3], c.autoChip ? "1" : "");
   if (c.partReadLine) {
@@ -154,6 +155,7 @@ TEST_P(LostLineTest, EndsTheRunningOperationAtOnceAsFailed) {
   EXPECT_EQ(SlotTexts(c.slot), before);
   EXPECT_EQ(ports[c.slot].sent.size(), sent);
   EXPECT_EQ(js->NgCount, c.autoChip ? 1 : 0);
+  EXPECT_EQ(js->SlotNgCount[c.slot], c.autoChip ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LostLineTest, ::testing::ValuesIn(kStates),

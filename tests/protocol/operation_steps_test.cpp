@@ -2,7 +2,7 @@
 // first packet the unit gets. A large image goes as the paced stream, which
 // opens with the chip parameters, but with the 16-byte payload in an Auto
 // that begins with it; an Auto on an EEPROM goes by pages whatever the
-// image's size.
+// image's size. Its gauge follows the kilobytes, whatever step came before.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -39,6 +39,8 @@ TEST_P(WriteStep, OpensAsItsStartAsks) {
   EXPECT_EQ(js->SlotOp[kSlot], c.op);
   EXPECT_EQ(js->SlotBusy[kSlot], 1);
   EXPECT_EQ(js->SlotBlockTotal[kSlot], js->DataSizeKB);
+  // Its gauge follows the kilobytes sent, not the clock, also behind an erase.
+  EXPECT_EQ(js->SlotGaugeTick[kSlot], 0);
   ASSERT_FALSE(ports[kSlot].sent.empty());
   const std::vector<uint8_t> first = SentPacket(kSlot, ports[kSlot].sent.size() - 1);
   ASSERT_GE(first.size(), 8u);
