@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "files/LineReader.h"
 #include "messages/Messages.h"
 #include "protocol/JobState.h"
 
@@ -27,6 +28,12 @@ void ReserveForHexText(StagedImage& image, const std::string& fileName) {
   std::error_code ec;
   const uint64_t fileSize = std::filesystem::file_size(fileName, ec);
   if (!ec) image.Reserve(static_cast<size_t>(std::min<uint64_t>(fileSize / 2, kDataBufferSize)));
+}
+
+void EndLineRead(const LineReader& reader, ReadOutcome& outcome) {
+  if (outcome.Ok() && reader.Failed()) outcome.status = ReadStatus::ReadFailed;
+  if (outcome.Ok() && reader.LineTooLong())
+    outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
 }
 
 DataFileKind DataFileKindFor(std::string_view path) {

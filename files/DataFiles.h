@@ -82,6 +82,12 @@ bool WriteBinFile(std::span<const uint8_t> source, const std::string& fileName, 
 // byte, so never more than half the file (up to the data buffer's size).
 void ReserveForHexText(StagedImage& image, const std::string& fileName);
 
+class LineReader;
+// After the last line a text reader took: a sound outcome becomes a failed
+// read when the reader failed, or a refused line when it stopped at one too
+// long for a data file.
+void EndLineRead(const LineReader& reader, ReadOutcome& outcome);
+
 enum class DataFileKind { Hex, SRecord, Txt, Bin };
 
 // By the upper-cased extension: ".HEX"; ".S19", ".S28", ".S37", ".S1", ".S2",

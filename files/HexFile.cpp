@@ -1,6 +1,5 @@
 #include "files/DataFiles.h"
 #include "files/LineReader.h"
-#include "messages/Messages.h"
 #include "protocol/JobState.h"
 
 namespace {
@@ -85,9 +84,7 @@ ReadOutcome ReadHexFile(const std::string& fileName, StagedImage& image, uint32_
       break;
     }
   }
-  if (outcome.Ok() && reader.Failed()) outcome.status = ReadStatus::ReadFailed;
-  if (outcome.Ok() && reader.LineTooLong())
-    outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
+  EndLineRead(reader, outcome);
   lowest = low;
   highest = high;
   return outcome;

@@ -109,9 +109,7 @@ ReadOutcome ReadSRecordFile(const std::string& fileName, StagedImage& image, uin
       break;
     }
   }
-  if (outcome.Ok() && reader.Failed()) outcome.status = ReadStatus::ReadFailed;
-  if (outcome.Ok() && reader.LineTooLong())
-    outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
+  EndLineRead(reader, outcome);
   lowest = parser.lowest;
   highest = parser.highest;
   return outcome;

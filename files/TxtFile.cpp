@@ -93,9 +93,7 @@ ReadOutcome ReadTxtFile(const std::string& fileName, StagedImage& image, uint32_
       break;
     }
   }
-  if (outcome.Ok() && reader.Failed()) outcome.status = ReadStatus::ReadFailed;
-  if (outcome.Ok() && reader.LineTooLong())
-    outcome = {ReadStatus::BadRecord, reader.LineNumber() + 1, msg::Text("line too long")};
+  EndLineRead(reader, outcome);
   start = parser.lowest;
   // A file within the first 64 KB ends at 0xFFFF, as such files always
   // have; one with data above that ends at its highest byte, so that its

@@ -10,14 +10,10 @@
 #include <optional>
 #include <random>
 
-#include "catalogue/ChipCatalogue.h"
+#include "PortedProgram.h"
 #include "messages/Format.h"
 #include "protocol/Checks.h"
-#include "support/AnswerPackets.h"
-#include "support/RecordingPort.h"
-#include "ui/ChipSeltForm.h"
 #include "ui/RadioGroup.h"
-#include "ui/UiTestSupport.h"
 
 namespace {
 
@@ -40,34 +36,8 @@ std::string WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 uint32_t Crc(const Bytes& b) { return CRC32Block(b.data(), 0, static_cast<uint32_t>(b.size() - 1)); }
 uint32_t Sum(const Bytes& b) { return ByteSum32(b.data(), 0, static_cast<uint32_t>(b.size() - 1)); }
 
-// A program with recording ports and a unit on slot 1, its boxes recorded
-// and its file dialogs answered with `answer`.
-struct Program {
-  explicit Program(const std::filesystem::path& dir) {
-    w = RecordingWindow(*js, dir, boxes);
-    w->FileDialogHook = [this](const TFileDialogSpec&, bool) { return answer; };
-    w->show();
-    for (int s = 0; s < kSlotCount; ++s) js->CommSlots[s] = &ports[s];
-    js->SlotConnected[0] = 1;
-    js->DeviceCount = 1;
-  }
-
-  void Chip(std::string_view name) {
-    const ChipEntry* entry = FindChipEntry(name);
-    ASSERT_NE(entry, nullptr) << name;
-    TChipSeltForm form(*js, *w);
-    ClearChipFlagsOnOpen(*js);
-    form.ChooseEntry(*entry);
-  }
-  void Load(const std::string& file) {
-    answer = file;
-    w->FileOpenBtnClick();
-  }
-  // Unit 1 answers its last command.
-  void Answer(const Bytes& payload) {
-    const Bytes frame = FrameOf(AnswerPacket(0x80, payload));
-    w->SPxCommReceiveData(frame.data(), static_cast<uint16_t>(frame.size()), 0);
-  }
+struct Program : PortedProgram {
+  using PortedProgram::PortedProgram;
   // Unit 1 answers a read with `image`, 4 KB an answer.
   void AnswerBlocks(const Bytes& image) {
     for (size_t at = 0; at < image.size(); at += 4096)
@@ -76,12 +46,6 @@ struct Program {
 
   std::string Name() const { return w->ProductEditX->text().toStdString(); }
   std::string Panel(int i) const { return w->StatusPanels[i]->text().toStdString(); }
-
-  std::unique_ptr<JobState> js = std::make_unique<JobState>();
-  std::unique_ptr<TQZProgrammer> w;
-  std::array<RecordingPort, kSlotCount> ports;
-  std::vector<std::string> boxes;
-  std::string answer;
 };
 
 class BufferPanels : public ScratchFolderTest {

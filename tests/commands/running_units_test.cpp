@@ -19,15 +19,11 @@
 #include <memory>
 #include <random>
 
-#include "catalogue/ChipCatalogue.h"
+#include "PortedProgram.h"
 #include "protocol/OperationStart.h"
-#include "support/AnswerPackets.h"
 #include "support/ModalDialog.h"
-#include "support/RecordingPort.h"
-#include "ui/ChipSeltForm.h"
 #include "ui/ConfigSNForm.h"
 #include "ui/RdSetForm.h"
-#include "ui/UiTestSupport.h"
 
 namespace {
 
@@ -38,43 +34,17 @@ const char* const kFilling = "The data buffer is being filled by a chip read, pl
 
 constexpr size_t kImageSize = 0x10000;
 
-// A program with recording ports and a unit on slot 1, its boxes recorded
-// and its file dialogs answered with `answer`.
-struct Program {
-  Program(const std::filesystem::path& dir) {
-    w = RecordingWindow(*js, dir, boxes);
-    w->FileDialogHook = [this](const TFileDialogSpec&, bool) { return answer; };
-    w->show();
-    for (int s = 0; s < kSlotCount; ++s) js->CommSlots[s] = &ports[s];
-    js->SlotConnected[0] = 1;
-    js->DeviceCount = 1;
-  }
-
+struct Program : PortedProgram {
+  using PortedProgram::PortedProgram;
   // The chip as the popup chooses it, then the data file through Load.
   void Job(std::string_view chip, const std::string& file) {
-    const ChipEntry* entry = FindChipEntry(chip);
-    ASSERT_NE(entry, nullptr) << chip;
-    TChipSeltForm form(*js, *w);
-    ClearChipFlagsOnOpen(*js);
-    form.ChooseEntry(*entry);
-    answer = file;
-    w->FileOpenBtnClick();
+    Chip(chip);
+    Load(file);
     ASSERT_EQ(js->DataLoaded, 1);
     loaded = file;
   }
-
-  // Unit 1 answers its last command.
-  void Answer(const std::vector<uint8_t>& payload) {
-    const std::vector<uint8_t> frame = FrameOf(AnswerPacket(0x80, payload));
-    w->SPxCommReceiveData(frame.data(), static_cast<uint16_t>(frame.size()), 0);
-  }
   void AnswerGood() { Answer(StatusPayload(0)); }
 
-  std::unique_ptr<JobState> js = std::make_unique<JobState>();
-  std::unique_ptr<TQZProgrammer> w;
-  std::array<RecordingPort, kSlotCount> ports;
-  Strings boxes;
-  std::string answer;
   std::string loaded;  // the data file of the job
 };
 
